@@ -1,0 +1,73 @@
+#include "core/keys.h"
+
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/console.h"
+
+namespace core {
+namespace {
+
+// The footer is kept scrambled: each character's code plus kFooterOffset, and then the offset
+// itself, which unscrambles to 0 and ends the text.
+constexpr int kFooterOffset = 43;
+constexpr int kFooter[] = {
+    109, 164, 159, 144, 75,  144, 143, 148, 159, 154, 157, 158, 75,  145, 154, 157, 75,
+    108, 110, 112, 89,  111, 108, 127, 75,  140, 153, 143, 75,  125, 122, 126, 127, 112,
+    125, 89,  111, 108, 127, 75,  75,  88,  75,  75,  144, 161, 144, 157, 164, 75,  142,
+    147, 140, 153, 146, 144, 75,  148, 158, 75,  162, 157, 148, 159, 159, 144, 153, 75,
+    140, 159, 75,  154, 153, 142, 144, 89,  kFooterOffset};
+
+KeyToken UpperCased(KeyToken token) {
+  for (char& c : token) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return token;
+}
+
+}  // namespace
+
+KeyToken ReadKeyToken() {
+  // The type-ahead store holds fewer than 16 keys, so 16 polls empty it.
+  for (int i = 0; i < 16; ++i) platform::PollKey();
+  KeyToken key;
+  for (;;) {
+    platform::ReleaseNumLock();
+    key = UpperCased(platform::PollKey());
+    if (!key.empty()) break;
+    platform::WaitForKey();
+  }
+  if (key.size() == 2) {
+    switch (static_cast<unsigned char>(key[1])) {
+      case 15: return "BT";
+      case 16: return "AQ";
+      case 72: return "K8";
+      case 75: return "K4";
+      case 77: return "K6";
+      case 80: return "K2";
+      default: break;
+    }
+  }
+  return key;
+}
+
+KeyToken NormaliseToken(const KeyToken& token) {
+  if (token.size() == 2 && token[0] == 'K') return token.substr(1);
+  return token;
+}
+
+void WarningBeep() {
+  platform::Bell();
+  platform::PlayTone(40, 0.5);
+  platform::PlayTone(70, 0.5);
+  platform::PlayTone(50, 0.5);
+}
+
+void PrintFooter() {
+  for (int code : kFooter) {
+    const int c = code - kFooterOffset;
+    if (c == 0) break;
+    platform::WriteText(std::string(1, static_cast<char>(c)));
+  }
+}
+
+}  // namespace core

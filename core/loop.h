@@ -1,0 +1,38 @@
+// The editor command loop and the state it shares with the picker and the value prompt.
+#pragma once
+
+#include <string>
+
+#include "core/descriptions.h"
+#include "core/profile.h"
+
+namespace core {
+
+constexpr int kNoPendingCursor = 999;
+constexpr int kEndValueEntry = 1000;
+
+// One instance, owned by the program's start-up and handed to the core by reference.
+struct LoopState {
+  int CursorOffset = 0;                   // offset under the grid cursor
+  int PendingCursor = kNoPendingCursor;   // where to draw the cursor on the next pass
+  std::string CellText;                   // text of the highlighted cell; empty: none to restore
+  int HighlightedOffset = 0;              // the cell MoveCursor last highlighted
+  int NextOffset = kEndValueEntry;        // the value prompt's result
+  int EntryIndex = 1;                     // the picker's selection
+  int PreviousEntry = 0;                  // the selection before the picker was reopened
+  int LoadedFlag = 0;                     // 1 once a record has been loaded
+  std::string NameHolder;                 // SecondNameText (ace) or RecordTitle (roster)
+};
+
+// Cursor moves over the grid within FirstOffset to RecordLength - 1, wrapping per column or row.
+int MoveUp(const EditorProfile& profile, int k);
+int MoveDown(const EditorProfile& profile, int k);
+int MoveLeft(const EditorProfile& profile, int k);
+int MoveRight(const EditorProfile& profile, int k);
+
+// Reads keys and moves the cursor, reopens the picker on "L", runs value entry on Enter and ends
+// the program on Alt-Q. Never returns.
+[[noreturn]] void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descriptions,
+                              LoopState& state);
+
+}  // namespace core

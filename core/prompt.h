@@ -1,0 +1,23 @@
+// The byte value prompt: two hexadecimal digits for the highlighted cell, written into the data
+// file the moment they are confirmed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/loop.h"
+#include "core/profile.h"
+
+namespace core {
+
+// Prompts for the cell at CursorOffset and sets NextOffset: the offset to edit next (it may lie
+// one outside the record), or kEndValueEntry for Esc. Only Enter after exactly two digits that
+// differ from CellText changes the byte: the change message goes to row 22, CellText takes the
+// new text, and the byte is written at RecordBase + CursorOffset. A refused write ends the
+// program with the error report.
+void ValuePrompt(const EditorProfile& profile, LoopState& state);
+
+// A text of the digits 0-9 and A-F as a number; an empty text gives 0.
+std::int32_t HexValue(std::string_view text);
+
+}  // namespace core

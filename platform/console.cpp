@@ -1,0 +1,129 @@
+#include "platform/console.h"
+
+#include <algorithm>
+
+#include "platform/host.h"
+#include "platform/speaker.h"
+
+namespace platform {
+namespace {
+
+ConsoleState console;
+
+Cell Blank() { return Cell{32, console.fg, console.bg}; }
+
+void ScrollUp() {
+  for (int r = 1; r < kScrollRows; ++r) {
+    std::copy_n(console.cells[r], kColumns, console.cells[r - 1]);
+  }
+  std::fill_n(console.cells[kScrollRows - 1], kColumns, Blank());
+}
+
+// Column 1 of the next row. Row 24 scrolls the text area; row 25, outside it, stays put.
+void LineEnd() {
+  console.column = 1;
+  if (console.row < kScrollRows) {
+    ++console.row;
+  } else if (console.row == kScrollRows) {
+    ScrollUp();
+  }
+}
+
+void PutGlyph(std::uint8_t code) {
+  if (console.column > kColumns) LineEnd();
+  console.cells[console.row - 1][console.column - 1] = Cell{code, console.fg, console.bg};
+  ++console.column;  // past column 80 the line end stays pending
+}
+
+void Clear() {
+  for (int r = 0; r < kScrollRows; ++r) std::fill_n(console.cells[r], kColumns, Blank());
+  console.row = 1;
+  console.column = 1;
+}
+
+void PutCode(std::uint8_t code) {
+  switch (code) {
+    case 7: Bell(); return;
+    case 9:
+      do PutGlyph(32);
+      while (console.column <= kColumns && (console.column - 1) % 8 != 0);
+      return;
+    case 10:
+    case 13: LineEnd(); return;
+    case 11:
+      console.row = 1;
+      console.column = 1;
+      return;
+    case 12: Clear(); return;
+    case 28: console.column = std::min(console.column + 1, kColumns); return;
+    case 29: console.column = std::max(std::min(console.column, kColumns) - 1, 1); return;
+    case 30: console.row = std::max(std::min(console.row, kScrollRows) - 1, 1); return;
+    case 31: console.row = std::min(console.row + 1, kScrollRows); return;
+    default: PutGlyph(code);
+  }
+}
+
+// A text that does not fit into the rest of the row starts on the next row, unless the cursor is
+// already in column 1.
+void StartText(std::size_t length) {
+  if (length > 0 && console.column > 1 &&
+      console.column + static_cast<int>(length) - 1 > kColumns) {
+    LineEnd();
+  }
+}
+
+}  // namespace
+
+void SelectTextMode() {
+  if (console.textMode) return;
+  console.textMode = true;
+  HostStartScreen();
+}
+
+void SetColors(int fg, int bg) {
+  console.fg = static_cast<std::uint8_t>(fg & 15);
+  if (bg >= 0) console.bg = static_cast<std::uint8_t>(bg & 7);
+}
+
+void SetCursor(int row, int column) {
+  console.row = std::clamp(row, 1, kRows);
+  console.column = std::clamp(column, 1, kColumns);
+}
+
+void WriteText(std::string_view text) {
+  StartText(text.size());
+  for (char c : text) PutCode(static_cast<std::uint8_t>(c));
+}
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  LineEnd();
+}
+
+void WriteGlyphs(std::string_view bytes) {
+  StartText(bytes.size());
+  for (char c : bytes) PutGlyph(static_cast<std::uint8_t>(c));
+}
+
+void ClearText() { Clear(); }
+
+int ReadCell(int row, int column) {
+  const int code = CellAt(row, column).code;
+  return code == 0 ? 32 : code;
+}
+
+const ConsoleState& Console() { return console; }
+
+const Cell& CellAt(int row, int column) {
+  return console.cells[std::clamp(row, 1, kRows) - 1][std::clamp(column, 1, kColumns) - 1];
+}
+
+std::string RowText(int row) {
+  std::string text(kColumns, ' ');
+  for (int c = 1; c <= kColumns; ++c) text[c - 1] = static_cast<char>(CellAt(row, c).code);
+  return text;
+}
+
+void ResetConsole() { console = ConsoleState{}; }
+
+}  // namespace platform

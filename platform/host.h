@@ -1,0 +1,27 @@
+// What differs between the scripted test platform and the real terminal. Exactly one of the two
+// host libraries (platform/script or platform/terminal) is linked into each binary; both define
+// every function below.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Called once by SelectTextMode: the real terminal starts its full-screen session here.
+void HostStartScreen();
+// True once HostStartScreen has run and until the session is shut down.
+bool HostScreenActive();
+// A key that is waiting, or an empty text: one character, or code 0 and the extended code.
+// Returns at once.
+std::string HostPollKey();
+// Blocks until HostPollKey has a key to give (the terminal shows the screen first). The scripted
+// host throws ScriptExhausted when its keys are used up, so no test can hang.
+void HostWaitForKey();
+// Rings the bell once.
+void HostBell();
+// True when both keyboard input and screen output are an interactive console.
+bool HostInteractive();
+// Ends the session before the program exits with status (restores the terminal).
+void HostShutdown(int status);
+
+}  // namespace platform

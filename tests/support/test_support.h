@@ -1,0 +1,78 @@
+// Shared helpers for the headless tests: a temporary working folder with files built from bytes,
+// and views of the virtual console.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/script/script.h"
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+inline void WriteBytes(const std::string& name, const Bytes& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// Runs each test in a fresh temporary folder with a reset scripted platform.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvq-test-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    ASSERT_FALSE(dir_.empty());
+    std::filesystem::current_path(dir_);
+    platform::ScriptReset();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+// Characters of row (columns first to last, 1-based), cell codes as bytes.
+inline std::string ScreenText(int row, int first = 1, int last = platform::kColumns) {
+  return platform::RowText(row).substr(static_cast<std::size_t>(first - 1),
+                                       static_cast<std::size_t>(last - first + 1));
+}
+
+inline int Fg(int row, int column) { return platform::CellAt(row, column).fg; }
+inline int Bg(int row, int column) { return platform::CellAt(row, column).bg; }
+
+// True when every cell of row from first to last has the colour pair fg on bg.
+inline bool ColoursAre(int row, int first, int last, int fg, int bg) {
+  for (int c = first; c <= last; ++c) {
+    if (Fg(row, c) != fg || Bg(row, c) != bg) return false;
+  }
+  return true;
+}
+
+}  // namespace testing_support
