@@ -15,7 +15,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ double NumberItemValue(std::string_view item) {
   while (p < item.size() && (item[p] == ' ' || item[p] == '\t')) ++p;
   if (item.size() - p >= 2 && item[p] == '&' && (item[p + 1] == 'H' || item[p + 1] == 'h')) {
     double value = 0;
-    for (p += 2; p < item.size() && HexDigit(item[p]) >= 0; ++p) value = value * 16 + HexDigit(item[p]);
+    for (p += 2; p < item.size() && HexDigit(item[p]) >= 0; ++p)
+      value = value * 16 + HexDigit(item[p]);
     return value;
   }
   // Collect sign, digits and one decimal point; anything after them is ignored.

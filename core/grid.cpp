@@ -9,7 +9,9 @@
 
 namespace core {
 
-int GridRow(int k) { return 3 + k / 16; }
+int GridRow(int k) {
+  return 3 + k / 16;
+}
 
 int GridColumn(int k) {
   const int m = k % 16;

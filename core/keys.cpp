@@ -1,8 +1,8 @@
 #include "core/keys.h"
 
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "platform/console.h"
 
 namespace core {
 namespace {
@@ -10,12 +10,12 @@ namespace {
 // The footer is kept scrambled: each character's code plus kFooterOffset, and then the offset
 // itself, which unscrambles to 0 and ends the text.
 constexpr int kFooterOffset = 43;
-constexpr int kFooter[] = {
-    109, 164, 159, 144, 75,  144, 143, 148, 159, 154, 157, 158, 75,  145, 154, 157, 75,
-    108, 110, 112, 89,  111, 108, 127, 75,  140, 153, 143, 75,  125, 122, 126, 127, 112,
-    125, 89,  111, 108, 127, 75,  75,  88,  75,  75,  144, 161, 144, 157, 164, 75,  142,
-    147, 140, 153, 146, 144, 75,  148, 158, 75,  162, 157, 148, 159, 159, 144, 153, 75,
-    140, 159, 75,  154, 153, 142, 144, 89,  kFooterOffset};
+constexpr int kFooter[] = {109, 164, 159, 144, 75,  144, 143, 148, 159, 154, 157, 158,          75,
+                           145, 154, 157, 75,  108, 110, 112, 89,  111, 108, 127, 75,           140,
+                           153, 143, 75,  125, 122, 126, 127, 112, 125, 89,  111, 108,          127,
+                           75,  75,  88,  75,  75,  144, 161, 144, 157, 164, 75,  142,          147,
+                           140, 153, 146, 144, 75,  148, 158, 75,  162, 157, 148, 159,          159,
+                           144, 153, 75,  140, 159, 75,  154, 153, 142, 144, 89,  kFooterOffset};
 
 KeyToken UpperCased(KeyToken token) {
   for (char& c : token) {

@@ -13,15 +13,15 @@ constexpr int kEndValueEntry = 1000;
 
 // One instance, owned by the program's start-up and handed to the core by reference.
 struct LoopState {
-  int CursorOffset = 0;                   // offset under the grid cursor
-  int PendingCursor = kNoPendingCursor;   // where to draw the cursor on the next pass
-  std::string CellText;                   // text of the highlighted cell; empty: none to restore
-  int HighlightedOffset = 0;              // the cell MoveCursor last highlighted
-  int NextOffset = kEndValueEntry;        // the value prompt's result
-  int EntryIndex = 1;                     // the picker's selection
-  int PreviousEntry = 0;                  // the selection before the picker was reopened
-  int LoadedFlag = 0;                     // 1 once a record has been loaded
-  std::string NameHolder;                 // SecondNameText (ace) or RecordTitle (roster)
+  int CursorOffset = 0;                  // offset under the grid cursor
+  int PendingCursor = kNoPendingCursor;  // where to draw the cursor on the next pass
+  std::string CellText;                  // text of the highlighted cell; empty: none to restore
+  int HighlightedOffset = 0;             // the cell MoveCursor last highlighted
+  int NextOffset = kEndValueEntry;       // the value prompt's result
+  int EntryIndex = 1;                    // the picker's selection
+  int PreviousEntry = 0;                 // the selection before the picker was reopened
+  int LoadedFlag = 0;                    // 1 once a record has been loaded
+  std::string NameHolder;                // SecondNameText (ace) or RecordTitle (roster)
 };
 
 // Cursor moves over the grid within FirstOffset to RecordLength - 1, wrapping per column or row.

@@ -8,16 +8,16 @@ namespace core {
 struct LoopState;
 
 struct EditorProfile {
-  int RecordLength;                  // bytes per record
-  int FirstOffset;                   // lowest offset the cursor can take
-  int SkipOffset;                    // offset that is never edited, or kNoSkipOffset
-  int GridRows;                      // screen rows of the grid from row 3
-  const char* DescriptionFileName;   // the offset description file
-  int DescriptionFirstNumber;        // the number the description file gives offset 0
-  int DescriptionLimit;              // entries 0 to DescriptionLimit - 1 can be set
-  int DescriptionCount;              // entries of OffsetDescriptions: offsets 0 to RecordLength
-  const char* WriteFileName;         // the data file the value prompt writes
-  int NameEchoLimit;                 // written bytes below this offset are echoed on row 1
+  int RecordLength;                 // bytes per record
+  int FirstOffset;                  // lowest offset the cursor can take
+  int SkipOffset;                   // offset that is never edited, or kNoSkipOffset
+  int GridRows;                     // screen rows of the grid from row 3
+  const char* DescriptionFileName;  // the offset description file
+  int DescriptionFirstNumber;       // the number the description file gives offset 0
+  int DescriptionLimit;             // entries 0 to DescriptionLimit - 1 can be set
+  int DescriptionCount;             // entries of OffsetDescriptions: offsets 0 to RecordLength
+  const char* WriteFileName;        // the data file the value prompt writes
+  int NameEchoLimit;                // written bytes below this offset are echoed on row 1
   // The program's picker and record loader, called with the description of CursorOffset.
   void (*PickRecord)(LoopState& state, const std::string& description);
   // The 0-based file offset of the first byte of the record with this EntryIndex.

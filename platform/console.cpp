@@ -10,7 +10,9 @@ namespace {
 
 ConsoleState console;
 
-Cell Blank() { return Cell{32, console.fg, console.bg}; }
+Cell Blank() {
+  return Cell{32, console.fg, console.bg};
+}
 
 void ScrollUp() {
   for (int r = 1; r < kScrollRows; ++r) {
@@ -105,14 +107,18 @@ void WriteGlyphs(std::string_view bytes) {
   for (char c : bytes) PutGlyph(static_cast<std::uint8_t>(c));
 }
 
-void ClearText() { Clear(); }
+void ClearText() {
+  Clear();
+}
 
 int ReadCell(int row, int column) {
   const int code = CellAt(row, column).code;
   return code == 0 ? 32 : code;
 }
 
-const ConsoleState& Console() { return console; }
+const ConsoleState& Console() {
+  return console;
+}
 
 const Cell& CellAt(int row, int column) {
   return console.cells[std::clamp(row, 1, kRows) - 1][std::clamp(column, 1, kColumns) - 1];
@@ -124,6 +130,8 @@ std::string RowText(int row) {
   return text;
 }
 
-void ResetConsole() { console = ConsoleState{}; }
+void ResetConsole() {
+  console = ConsoleState{};
+}
 
 }  // namespace platform

@@ -27,15 +27,21 @@ enum FileStep : std::uint16_t {
   kStepItem = 0x0070,
 };
 
-int SysOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+int SysOpen(const char* path, int flags, int mode) {
+  return ::open(path, flags, mode);
+}
 long SysPread(int fd, void* buffer, unsigned long count, long offset) {
   return ::pread(fd, buffer, count, offset);
 }
 long SysPwrite(int fd, const void* buffer, unsigned long count, long offset) {
   return ::pwrite(fd, buffer, count, offset);
 }
-int SysFsync(int fd) { return ::fsync(fd); }
-int SysClose(int fd) { return ::close(fd); }
+int SysFsync(int fd) {
+  return ::fsync(fd);
+}
+int SysClose(int fd) {
+  return ::close(fd);
+}
 
 FileCalls calls = {SysOpen, SysPread, SysPwrite, SysFsync, SysClose};
 
@@ -43,7 +49,9 @@ FileCalls calls = {SysOpen, SysPread, SysPwrite, SysFsync, SysClose};
   Fail(FileErrorMessage(error), kFileSegment, step);
 }
 
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -53,7 +61,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool IsBlank(char c) { return c == ' '; }
+bool IsBlank(char c) {
+  return c == ' ';
+}
 
 }  // namespace
 
@@ -213,8 +223,12 @@ std::string ReadTextItem(TextFile& file) {
   return item;
 }
 
-void SetFileCalls(const FileCalls& c) { calls = c; }
+void SetFileCalls(const FileCalls& c) {
+  calls = c;
+}
 
-FileCalls SystemFileCalls() { return {SysOpen, SysPread, SysPwrite, SysFsync, SysClose}; }
+FileCalls SystemFileCalls() {
+  return {SysOpen, SysPread, SysPwrite, SysFsync, SysClose};
+}
 
 }  // namespace platform

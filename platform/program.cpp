@@ -34,9 +34,13 @@ void SetModuleName(std::string_view name) {
   moduleName.resize(8, ' ');
 }
 
-void EndProgram() { throw ProgramExit{0}; }
+void EndProgram() {
+  throw ProgramExit{0};
+}
 
-const std::string& LastReportLine() { return reportLine; }
+const std::string& LastReportLine() {
+  return reportLine;
+}
 
 void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset) {
   reportLine = std::string(message) + " in module " + moduleName + " at address " +

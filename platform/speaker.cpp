@@ -44,11 +44,14 @@ void PlayTone(double hertz, double ticks) {
   const double start = std::max(now, queueEnd);
   queueEnd = start + duration;
   // A long session beeps often; keep only the recent tones.
-  if (played.size() >= kToneLogLimit) played.erase(played.begin(), played.begin() + kToneLogLimit / 2);
+  if (played.size() >= kToneLogLimit)
+    played.erase(played.begin(), played.begin() + kToneLogLimit / 2);
   played.push_back(Tone{hertz, start, duration});
 }
 
-void Pause(double seconds) { clock.sleepUntil(clock.now() + seconds); }
+void Pause(double seconds) {
+  clock.sleepUntil(clock.now() + seconds);
+}
 
 void Bell() {
   ++bells;
@@ -60,11 +63,17 @@ void SetSpeakerClock(SpeakerClock c) {
   queueEnd = 0;
 }
 
-SpeakerClock SystemSpeakerClock() { return {MonotonicNow, MonotonicSleepUntil}; }
+SpeakerClock SystemSpeakerClock() {
+  return {MonotonicNow, MonotonicSleepUntil};
+}
 
-const std::vector<Tone>& TonesPlayed() { return played; }
+const std::vector<Tone>& TonesPlayed() {
+  return played;
+}
 
-int BellsRung() { return bells; }
+int BellsRung() {
+  return bells;
+}
 
 void ResetSpeaker() {
   played.clear();

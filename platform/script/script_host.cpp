@@ -18,15 +18,21 @@ bool screenActive = false;
 bool interactive = false;
 double fakeNow = 0;
 
-double FakeNow() { return fakeNow; }
+double FakeNow() {
+  return fakeNow;
+}
 void FakeSleepUntil(double seconds) {
   if (seconds > fakeNow) fakeNow = seconds;
 }
 
 }  // namespace
 
-void HostStartScreen() { screenActive = true; }
-bool HostScreenActive() { return screenActive; }
+void HostStartScreen() {
+  screenActive = true;
+}
+bool HostScreenActive() {
+  return screenActive;
+}
 
 std::string HostPollKey() {
   if (typeAhead.empty()) return {};
@@ -49,8 +55,12 @@ void HostWaitForKey() {
 }
 
 void HostBell() {}
-bool HostInteractive() { return interactive; }
-void HostShutdown(int) { screenActive = false; }
+bool HostInteractive() {
+  return interactive;
+}
+void HostShutdown(int) {
+  screenActive = false;
+}
 
 void ScriptReset() {
   script.clear();
@@ -63,7 +73,9 @@ void ScriptReset() {
   SetSpeakerClock({FakeNow, FakeSleepUntil});
 }
 
-void ScriptKey(char key) { script.emplace_back(std::string(1, key)); }
+void ScriptKey(char key) {
+  script.emplace_back(std::string(1, key));
+}
 
 void ScriptKeys(std::string_view keys) {
   for (char key : keys) ScriptKey(key);
@@ -73,17 +85,25 @@ void ScriptExtended(int code) {
   script.emplace_back(std::string{'\0', static_cast<char>(code)});
 }
 
-void ScriptAction(std::function<void()> action) { script.emplace_back(std::move(action)); }
+void ScriptAction(std::function<void()> action) {
+  script.emplace_back(std::move(action));
+}
 
 void ScriptTypeAhead(std::string_view keys) {
   for (char key : keys) typeAhead.emplace_back(1, key);
 }
 
-int ScriptPressesLeft() { return static_cast<int>(script.size()); }
+int ScriptPressesLeft() {
+  return static_cast<int>(script.size());
+}
 
-void ScriptSetInteractive(bool on) { interactive = on; }
+void ScriptSetInteractive(bool on) {
+  interactive = on;
+}
 
-double ScriptClockNow() { return fakeNow; }
+double ScriptClockNow() {
+  return fakeNow;
+}
 
 RunOutcome RunScripted(const std::function<void()>& body) {
   RunOutcome outcome;

@@ -91,11 +91,11 @@ struct ControlCase {
 
 TEST_F(ConsoleTest, ControlCodesActInsteadOfShowing) {
   const ControlCase cases[] = {
-      {"tab", "\t", 5, 17},        {"tab at 8k+1", "ab\t", 5, 17},
-      {"line feed", "\n", 6, 1},   {"carriage return", "\r", 6, 1},
-      {"home", "\x0b", 1, 1},      {"right", "\x1c", 5, 11},
-      {"left", "\x1d", 5, 9},      {"up", "\x1e", 4, 10},
-      {"down", "\x1f", 6, 10},     {"clear", "\x0c", 1, 1},
+      {"tab", "\t", 5, 17},      {"tab at 8k+1", "ab\t", 5, 17},
+      {"line feed", "\n", 6, 1}, {"carriage return", "\r", 6, 1},
+      {"home", "\x0b", 1, 1},    {"right", "\x1c", 5, 11},
+      {"left", "\x1d", 5, 9},    {"up", "\x1e", 4, 10},
+      {"down", "\x1f", 6, 10},   {"clear", "\x0c", 1, 1},
       {"bell", "\a", 5, 10},
   };
   for (const ControlCase& c : cases) {

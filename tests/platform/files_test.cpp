@@ -83,9 +83,12 @@ TEST_F(FilesTest, ARefusedWriteIsReportedEvenForRoot) {
 
 TEST_F(FilesTest, ErrorNumbersMapToTheReportMessages) {
   const std::pair<int, const char*> cases[] = {
-      {ENOENT, "File not found"},        {EACCES, "Path/File access error"},
-      {EROFS, "Path/File access error"}, {EAGAIN, "Permission denied"},
-      {ENOSPC, "Disk full"},             {EIO, "Device I/O error"},
+      {ENOENT, "File not found"},
+      {EACCES, "Path/File access error"},
+      {EROFS, "Path/File access error"},
+      {EAGAIN, "Permission denied"},
+      {ENOSPC, "Disk full"},
+      {EIO, "Device I/O error"},
   };
   for (const auto& [error, message] : cases) {
     SCOPED_TRACE(message);

@@ -26,7 +26,8 @@ std::string CaptureStdout(const std::function<void()>& body, platform::RunOutcom
   std::string text;
   char buffer[512];
   lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(fd);
   unlink(path);
   return text;

@@ -26,7 +26,8 @@ inline void WriteFile(const std::string& name, const std::string& content) {
 
 inline void WriteBytes(const std::string& name, const Bytes& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes ReadBytes(const std::string& name) {
@@ -34,7 +35,9 @@ inline Bytes ReadBytes(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+inline bool Exists(const std::string& name) {
+  return std::filesystem::exists(name);
+}
 
 // Runs each test in a fresh temporary folder with a reset scripted platform.
 class TempDirTest : public ::testing::Test {
@@ -64,8 +67,12 @@ inline std::string ScreenText(int row, int first = 1, int last = platform::kColu
                                        static_cast<std::size_t>(last - first + 1));
 }
 
-inline int Fg(int row, int column) { return platform::CellAt(row, column).fg; }
-inline int Bg(int row, int column) { return platform::CellAt(row, column).bg; }
+inline int Fg(int row, int column) {
+  return platform::CellAt(row, column).fg;
+}
+inline int Bg(int row, int column) {
+  return platform::CellAt(row, column).bg;
+}
 
 // True when every cell of row from first to last has the colour pair fg on bg.
 inline bool ColoursAre(int row, int first, int last, int fg, int bg) {

@@ -1,0 +1,122 @@
+#include "core/keys.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/speaker.h"
+#include "test_support.h"
+
+namespace {
+
+using core::ReadKeyToken;
+
+class KeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ScriptReset(); }
+};
+
+std::string Ext(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
+
+struct TokenCase {
+  const char* name;
+  std::string press;  // one character, or code 0 and the extended code
+  std::string token;
+};
+
+TEST_F(KeysTest, EachKeyBecomesItsToken) {
+  const TokenCase cases[] = {
+      {"up", Ext(72), "K8"},
+      {"down", Ext(80), "K2"},
+      {"left", Ext(75), "K4"},
+      {"right", Ext(77), "K6"},
+      {"shift-tab", Ext(15), "BT"},
+      {"alt-q", Ext(16), "AQ"},
+      {"enter", "\r", "\r"},
+      {"esc", "\x1b", "\x1b"},
+      {"tab", "\t", "\t"},
+      {"backspace", "\b", "\b"},
+      {"ctrl-a", "\x01", "\x01"},
+      {"ctrl-z", "\x1a", "\x1a"},
+      {"lower-case letter raised", "l", "L"},
+      {"upper-case letter", "Q", "Q"},
+      {"digit", "7", "7"},
+      {"other character", "{", "{"},
+      {"F1 unchanged", Ext(59), Ext(59)},
+      {"alt-F1 raised into up", Ext(104), "K8"},
+      {"alt-F4 raised into left", Ext(107), "K4"},
+      {"alt-F6 raised into right", Ext(109), "K6"},
+      {"alt-F9 raised into down", Ext(112), "K2"},
+      {"ctrl-left raised but not replaced", Ext(115), Ext(83)},
+  };
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ScriptReset();
+    if (c.press.size() == 2) {
+      platform::ScriptExtended(static_cast<unsigned char>(c.press[1]));
+    } else {
+      platform::ScriptKey(c.press[0]);
+    }
+    std::string token;
+    const auto outcome = platform::RunScripted([&] { token = ReadKeyToken(); });
+    EXPECT_FALSE(outcome.exhausted);
+    EXPECT_EQ(token, c.token);
+  }
+}
+
+TEST_F(KeysTest, KeysTypedBeforeTheCallAreDiscarded) {
+  platform::ScriptTypeAhead("abcdefghijklmno");  // 15 keys waiting
+  platform::ScriptKey('z');
+  std::string token;
+  platform::RunScripted([&] { token = ReadKeyToken(); });
+  EXPECT_EQ(token, "Z");
+}
+
+TEST_F(KeysTest, WaitingForAKeyTheScriptDoesNotHoldEndsTheRun) {
+  const auto outcome = platform::RunScripted([] { ReadKeyToken(); });
+  EXPECT_TRUE(outcome.exhausted);
+}
+
+TEST_F(KeysTest, NormalisationCutsOnlyTokensThatBeginWithK) {
+  EXPECT_EQ(core::NormaliseToken("K8"), "8");
+  EXPECT_EQ(core::NormaliseToken("K2"), "2");
+  EXPECT_EQ(core::NormaliseToken("AQ"), "AQ");
+  EXPECT_EQ(core::NormaliseToken("BT"), "BT");
+  EXPECT_EQ(core::NormaliseToken("K"), "K");
+  EXPECT_EQ(core::NormaliseToken(Ext(59)), Ext(59));
+}
+
+TEST_F(KeysTest, WarningBeepPlaysThreeTonesBackToBack) {
+  core::WarningBeep();
+  const auto& tones = platform::TonesPlayed();
+  ASSERT_EQ(tones.size(), 3u);
+  const double d = 0.5 / platform::kTicksPerSecond;
+  const double hertz[] = {40, 70, 50};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tones[i].hertz, hertz[i]);
+    EXPECT_NEAR(tones[i].duration, d, 1e-12);
+    EXPECT_NEAR(tones[i].start, i * d, 1e-9);
+  }
+  // The call returns while the third tone plays, about 55 ms after it began.
+  EXPECT_NEAR(platform::ScriptClockNow(), 2 * d, 0.002);
+  EXPECT_EQ(platform::BellsRung(), 1);
+  // A second beep waits for the first one's tones.
+  core::WarningBeep();
+  EXPECT_NEAR(platform::TonesPlayed()[3].start, 3 * d, 1e-9);
+}
+
+TEST_F(KeysTest, FooterFillsColumns3To78OfRow25) {
+  platform::SetCursor(25, 3);
+  platform::SetColors(11, 1);
+  core::PrintFooter();
+  const std::string footer =
+      "Byte editors for ACE.DAT and ROSTER.DAT  -  every change is written at once.";
+  ASSERT_EQ(footer.size(), 76u);
+  EXPECT_EQ(testing_support::ScreenText(25, 3, 78), footer);
+  EXPECT_EQ(testing_support::ScreenText(25, 79, 80), "  ");
+  EXPECT_TRUE(testing_support::ColoursAre(25, 3, 78, 11, 1));
+  EXPECT_EQ(platform::Console().column, 79);
+}
+
+}  // namespace

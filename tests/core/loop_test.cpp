@@ -1,0 +1,149 @@
+#include "core/loop.h"
+
+#include <gtest/gtest.h>
+
+#include "core/colors.h"
+#include "editor_fixture.h"
+#include "platform/speaker.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace editor_fixture;
+
+struct MoveCase {
+  char move;  // u, d, l, r
+  int from, to;
+};
+
+TEST(MoveTest, MovesWrapWithEachProfile) {
+  const core::EditorProfile ace = core::AceProfile(nullptr, nullptr);
+  const core::EditorProfile roster = core::RosterProfile(nullptr, nullptr);
+  const MoveCase aceCases[] = {{'u', 5, 85},  {'u', 13, 77}, {'u', 16, 80}, {'u', 40, 24},
+                               {'d', 80, 16}, {'d', 85, 5},  {'d', 77, 13}, {'d', 92, 12},
+                               {'l', 1, 92},  {'l', 17, 16}, {'r', 92, 1},  {'r', 15, 16}};
+  const MoveCase rosterCases[] = {{'u', 0, 112}, {'u', 12, 108}, {'u', 16, 0},
+                                  {'d', 112, 0}, {'d', 108, 12}, {'d', 123, 11},
+                                  {'l', 0, 123}, {'l', 1, 0},    {'r', 123, 0}};
+  auto move = [](const core::EditorProfile& p, const MoveCase& c) {
+    switch (c.move) {
+      case 'u': return core::MoveUp(p, c.from);
+      case 'd': return core::MoveDown(p, c.from);
+      case 'l': return core::MoveLeft(p, c.from);
+      default: return core::MoveRight(p, c.from);
+    }
+  };
+  for (const MoveCase& c : aceCases) {
+    SCOPED_TRACE(std::string("ace ") + c.move + " " + std::to_string(c.from));
+    EXPECT_EQ(move(ace, c), c.to);
+  }
+  for (const MoveCase& c : rosterCases) {
+    SCOPED_TRACE(std::string("roster ") + c.move + " " + std::to_string(c.from));
+    EXPECT_EQ(move(roster, c), c.to);
+  }
+  // No move ever yields the ace offset 0.
+  for (int k = 1; k < 93; ++k) {
+    for (char m : {'u', 'd', 'l', 'r'}) EXPECT_NE(move(ace, {m, k, 0}), 0) << m << k;
+  }
+}
+
+class LoopTest : public EditorTest {};
+
+TEST_F(LoopTest, ArrowsAndDigitKeysMoveTheCursorAlike) {
+  SetUpEditor(false);
+  Left();                    // 1 -> 92
+  platform::ScriptKey('6');  // 92 -> 1
+  Up();                      // 1 -> 81
+  platform::ScriptKey('2');  // 81 -> 1
+  platform::ScriptKey('8');  // 1 -> 81
+  Right();                   // 81 -> 82
+  platform::ScriptKey('4');  // 82 -> 81
+  Down();                    // 81 -> 1
+  Right();                   // 1 -> 2
+  const auto outcome = RunLoop();
+  EXPECT_TRUE(outcome.exhausted);
+  EXPECT_EQ(state_.CursorOffset, 2);
+  EXPECT_TRUE(Highlighted(2));
+  for (int k : {1, 81, 82, 92}) EXPECT_FALSE(Highlighted(k)) << k;
+  EXPECT_EQ(ScreenText(21, 1, 23), "Offset: 002 - Byte 2   ");
+  EXPECT_EQ(ScreenText(23, 1, 63), core::HelpLine);
+}
+
+TEST_F(LoopTest, OtherTokensAreIgnoredWithoutASound) {
+  SetUpEditor(true);
+  platform::ScriptKeys("x5G");
+  platform::ScriptExtended(59);
+  Right();
+  const auto outcome = RunLoop();
+  EXPECT_TRUE(outcome.exhausted);
+  EXPECT_EQ(state_.CursorOffset, 1);
+  EXPECT_TRUE(platform::TonesPlayed().empty());
+}
+
+TEST_F(LoopTest, LoadComesBackToTheSameOffsetOrToTheFirst) {
+  SetUpEditor(false);
+  Right();
+  Right();                        // offset 3
+  platform::ScriptKeys("L\x1b");  // picker kept entry 1
+  const auto same = RunLoop();
+  EXPECT_TRUE(same.exhausted);
+  EXPECT_EQ(state_.CursorOffset, 3);
+  EXPECT_TRUE(Highlighted(3));
+
+  platform::ScriptReset();
+  Right();
+  Right();
+  platform::ScriptKeys("l2");  // another record: cursor to the first offset
+  RunLoop();
+  EXPECT_EQ(state_.EntryIndex, 2);
+  EXPECT_EQ(state_.CursorOffset, 1);
+  EXPECT_TRUE(Highlighted(1));
+  // The old cell's text was not painted into the new grid.
+  EXPECT_FALSE(Highlighted(3));
+  EXPECT_EQ(Cell(3), core::HexByte(RecordByte(2, 3)));
+}
+
+TEST_F(LoopTest, AltQClearsRows1To24AndEnds) {
+  SetUpEditor(false);
+  platform::SetCursor(25, 3);
+  AltQ();
+  const auto outcome = platform::RunScripted([this] {
+    platform::SetCursor(25, 3);
+    platform::WriteText("footer");
+  });
+  ASSERT_FALSE(outcome.exhausted);
+  const auto run = RunLoop();
+  EXPECT_FALSE(run.exhausted);
+  EXPECT_EQ(run.status, 0);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(ScreenText(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(ScreenText(25, 3, 8), "footer");
+}
+
+TEST_F(LoopTest, RosterEnterOnTheSkipOffsetMovesOnWithoutPrompt) {
+  SetUpEditor(true);
+  Down();                     // 0 -> 16
+  platform::ScriptKey('\r');  // 16 -> 17, no value entry
+  const auto outcome = RunLoop();
+  EXPECT_TRUE(outcome.exhausted);
+  EXPECT_EQ(state_.CursorOffset, 17);
+  EXPECT_TRUE(Highlighted(17));
+  EXPECT_FALSE(Highlighted(16));
+  EXPECT_EQ(ScreenText(23, 1, 63), core::HelpLine);  // no prompt opened
+  EXPECT_EQ(FileNow(), original_);
+}
+
+TEST_F(LoopTest, RosterValueEntryEndsWhenAMoveLandsOnTheSkipOffset) {
+  SetUpEditor(true);
+  Down();
+  Left();                     // 15
+  platform::ScriptKey('\r');  // value entry on 15
+  platform::ScriptKey('\t');  // to 16: value entry ends there
+  platform::ScriptKey('\r');  // command mode again: Enter on 16 moves to 17
+  const auto outcome = RunLoop();
+  EXPECT_TRUE(outcome.exhausted);
+  EXPECT_EQ(state_.CursorOffset, 17);
+  EXPECT_EQ(ScreenText(23), std::string(core::HelpLine) + "    ALT-Q - exit ");
+  EXPECT_EQ(ScreenText(22), std::string(80, ' '));
+}
+
+}  // namespace
