@@ -1,0 +1,49 @@
+// ROSTER.DAT as the roster editor sees it: the entry count at offset 2, entries of 124 bytes from
+// offset 4, each beginning with a 16-byte name field. The scan lists at most 15 entries.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace roster {
+
+constexpr int kEntryLength = 124;
+constexpr int kFirstEntryBase = 4;
+constexpr int kMaxListed = 15;
+// Every read opens the roster under this name; writes go through the profile as "roster.DAT".
+inline constexpr char ReadFileName[] = "ROSTER.DAT";
+
+struct RosterEntry {
+  std::string EntryName;  // 0 to NameWidth characters, up to the first zero byte
+  int RecordBase = 0;     // 0-based file offset of the entry's first byte
+};
+
+// The scan's results, kept for the whole run.
+struct RosterState {
+  int EntryCount = 0;                                   // unsigned 8-bit count the roster declares
+  int NameWidth = 16;                                   // 16 below 9 entries, otherwise 10
+  int ListedCount = 0;                                  // entries the scan listed: 1 to 15
+  std::array<RosterEntry, kMaxListed> RosterEntries{};  // entry k at index k - 1
+};
+
+RosterState& Roster();
+// Back to the state before any scan, so that the program can start again in one process.
+void ResetRoster();
+
+// The ListSlot of entry k (1 to 15) and its marker place, the column in front of it.
+int ListSlotRow(int k);
+int ListSlotColumn(int k);
+int MarkerColumn(int k);
+
+// The entry name rule: at most nameWidth bytes from recordBase, ending at the first zero byte.
+// Opens and closes ROSTER.DAT.
+std::string EntryName(int recordBase, int nameWidth);
+
+// Reads EntryCount, lists the entries the file holds (at most 15, always at least entry 1) and
+// prints each name at its ListSlot in the current colour.
+void ScanEntries();
+
+// The RecordBase of a listed entry (1 to ListedCount).
+int RecordBaseOf(int entryIndex);
+
+}  // namespace roster

@@ -1,0 +1,166 @@
+#include "roster/picker.h"
+
+#include <cstdint>
+
+#include "core/colors.h"
+#include "core/grid.h"
+#include "core/keys.h"
+#include "core/profile.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "roster/entries.h"
+
+namespace roster {
+namespace {
+
+const RosterEntry& EntryAt(int k) {
+  return Roster().RosterEntries[static_cast<std::size_t>(k - 1)];
+}
+
+// Below 1 wraps up by 16, above 15 down by 16, and 0 becomes 1.
+int AdjustEntry(int n) {
+  if (n < 1) n += 16;
+  if (n > 15) {
+    n -= 16;
+    if (n == 0) n = 1;
+  }
+  return n;
+}
+
+// "<", the name and ">", padded to NameWidth + 2 columns.
+void MarkEntry(int k) {
+  const RosterEntry& entry = EntryAt(k);
+  const int width = Roster().NameWidth;
+  const int padding = width - static_cast<int>(entry.EntryName.size());
+  platform::SetColors(core::HighlightColor);
+  platform::SetCursor(ListSlotRow(k), MarkerColumn(k));
+  platform::WriteGlyphs("<" + entry.EntryName + ">" +
+                        std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
+}
+
+// Overwrites the markers with blanks; the blanks of the mark's tail stay.
+void UnmarkEntry(int k) {
+  platform::SetColors(core::ListColor);
+  platform::SetCursor(ListSlotRow(k), MarkerColumn(k));
+  platform::WriteGlyphs(" " + EntryAt(k).EntryName + " ");
+}
+
+void OpenPicker(const core::LoopState& state, const std::string& description) {
+  RosterState& roster = Roster();
+  RosterEntry& current = roster.RosterEntries[static_cast<std::size_t>(state.EntryIndex - 1)];
+  // A name changed through the grid shows in the list from the next opening on.
+  current.EntryName = EntryName(current.RecordBase, roster.NameWidth);
+
+  platform::SetColors(core::FrameColor);
+  if (state.LoadedFlag == 1) {
+    platform::SetCursor(1, 58);
+    platform::WriteText(state.NameHolder);
+  }
+  platform::SetCursor(21, 1);
+  const int padding = 66 - static_cast<int>(description.size());
+  platform::WriteText("Offset: " + core::OffsetLabel(state.CursorOffset) + " - " + description +
+                      std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
+  platform::SetCursor(23, 1);
+  platform::WriteText(core::HelpLine);
+  platform::SetColors(core::HighlightColor);
+  platform::SetCursor(1, 1);
+  platform::WriteText(core::PickerInstruction);
+}
+
+void SelectEntry(core::LoopState& state) {
+  for (bool enter = false; !enter;) {
+    MarkEntry(state.EntryIndex);
+    const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
+    if (token == "AQ") {
+      platform::ClearText();
+      platform::EndProgram();
+    }
+    enter = token == "\r";
+    std::optional<int> n;
+    const bool back = token == "\x1b" && state.LoadedFlag == 1;
+    if (back) {
+      n = AdjustEntry(state.PreviousEntry);
+    } else {
+      n = MoveEntry(token, state.EntryIndex, Roster().ListedCount);
+    }
+    if (n || enter) {
+      UnmarkEntry(state.EntryIndex);
+      if (back) enter = true;
+      if (n) state.EntryIndex = *n;
+    }
+  }
+}
+
+// Prints every byte into the grid right after reading it; the name bytes also go to HeaderName.
+void LoadEntry(core::LoopState& state) {
+  platform::SetCursor(1, 1);
+  platform::WriteText(std::string(55, ' '));
+  platform::SetCursor(1, 57);
+  platform::WriteText(std::string(19, ' '));
+
+  std::string headerName;
+  platform::ByteFile file = platform::OpenByteFile(ReadFileName);
+  platform::SetCursor(1, 2);
+  platform::WriteText(std::string(19, ' '));
+  const int base = RecordBaseOf(state.EntryIndex);
+  core::RenderGridStart();
+  for (int j = 0; j < kEntryLength; ++j) {
+    const std::uint8_t byte = platform::ReadByteAt(file, base + j);
+    core::RenderGridCell(j, byte);
+    // Unlike the list name, row 1 shows all 16 name bytes, a zero byte as a blank.
+    if (j < 16) headerName += byte == 0 ? ' ' : static_cast<char>(byte);
+  }
+  state.NameHolder = "Roster Entry " + std::to_string(state.EntryIndex);
+  platform::CloseByteFile(file);
+
+  platform::SetColors(core::LabelColor);
+  platform::SetCursor(1, 58);
+  platform::WriteText(state.NameHolder);
+  platform::SetColors(core::HighlightColor, core::BackgroundColor);
+  platform::SetCursor(1, 2);
+  platform::WriteGlyphs(headerName);
+}
+
+}  // namespace
+
+std::optional<int> MoveEntry(std::string_view token, int entry, int count) {
+  const int e = entry;
+  int n;
+  if (token == "2") {
+    n = e == 8 ? 1 : e == 15 ? 9 : e + 1;
+    if (n > count) n = n > 9 ? 9 : 1;
+  } else if (token == "8") {
+    n = e == 1 ? 8 : e == 9 ? 15 : e - 1;
+    while (n > count) --n;
+  } else if (token == "6") {
+    if (e >= 1 && e <= 7) {
+      if (e + 8 > count) return std::nullopt;
+      n = e + 8;
+    } else if (e >= 9) {
+      n = e - 8;
+    } else {
+      return std::nullopt;
+    }
+  } else if (token == "4") {
+    if (e >= 9) {
+      n = e - 8;
+    } else if (e >= 1 && e <= 7) {
+      if (e + 8 > count) return std::nullopt;
+      n = e - 8;  // below 1: the adjustment turns it into e + 8
+    } else {
+      return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  return AdjustEntry(n);
+}
+
+void PickRecord(core::LoopState& state, const std::string& description) {
+  OpenPicker(state, description);
+  SelectEntry(state);
+  LoadEntry(state);
+}
+
+}  // namespace roster
