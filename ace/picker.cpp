@@ -1,0 +1,186 @@
+#include "ace/picker.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "ace/table.h"
+#include "core/colors.h"
+#include "core/grid.h"
+#include "core/keys.h"
+#include "core/profile.h"
+#include "core/prompt.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program.h"
+
+namespace ace {
+namespace {
+
+// Row 1 holds the first name in columns 2 to 55 and the second name in columns 57 to 80.
+constexpr int kFirstNameColumn = 2;
+constexpr std::size_t kFirstNameWidth = 54;
+constexpr int kSecondNameColumn = 57;
+constexpr std::size_t kSecondNameWidth = 24;
+
+struct PickerState {
+  std::array<std::string, kPilotCount + 1> Labels;  // index 0 unused
+  std::array<int, kPilotCount + 1> Bases{};
+  std::string FirstNameText;  // of the loaded pilot
+};
+
+PickerState picker;
+
+// Name bytes come from the data file: shown as glyphs, so no control code can act, and clipped
+// so that no name runs into the frame or onto the next row.
+void ShowName(int column, const std::string& name, std::size_t width) {
+  platform::SetCursor(1, column);
+  platform::WriteGlyphs(std::string_view(name).substr(0, width));
+}
+
+void PrintAt(int row, int column, std::string_view text) {
+  platform::SetCursor(row, column);
+  platform::WriteText(text);
+}
+
+void MarkRow(int i, bool marked) {
+  platform::SetColors(marked ? core::HighlightColor : core::ListColor);
+  const std::string& label = picker.Labels[static_cast<std::size_t>(i)];
+  PrintAt(ListRow(i), ListColumn(i) - 1, marked ? "<" + label + ">" : " " + label + " ");
+}
+
+// A letter selects the first row of its group, or steps to the next row of the group when the
+// selection is already in it; the last row of a group goes back to the first.
+std::optional<int> LetterMove(int entry, char letter) {
+  int first = 0;
+  for (int i = 1; i <= kPilotCount; ++i) {
+    if (AceTable[i - 1].Letter != letter) continue;
+    if (first == 0) first = i;
+    const bool nextInGroup = i < kPilotCount && AceTable[i].Letter == letter;
+    if (i == entry && nextInGroup) return i + 1;
+  }
+  if (first == 0 || first == entry) return std::nullopt;
+  return first;
+}
+
+// The new row for an arrow or a letter; nothing when the selection stays.
+std::optional<int> PickerMove(int entry, const core::KeyToken& token) {
+  const bool left = entry <= kLeftColumnRows;
+  if (token == "2") {
+    if (entry == kLeftColumnRows) return 1;
+    if (entry == kPilotCount) return kLeftColumnRows + 1;
+    return entry + 1;
+  }
+  if (token == "8") {
+    if (entry == 1) return kLeftColumnRows;
+    if (entry == kLeftColumnRows + 1) return kPilotCount;
+    return entry - 1;
+  }
+  if (token == "6" || token == "4") {
+    if (entry == kLeftColumnRows) return std::nullopt;
+    return left ? entry + 13 : entry - 13;
+  }
+  if (token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z') return LetterMove(entry, token[0]);
+  return std::nullopt;
+}
+
+void OpenPicker(const core::LoopState& state, const std::string& description) {
+  platform::SetColors(core::FrameColor);
+  if (state.LoadedFlag == 1) ShowName(kSecondNameColumn, state.NameHolder, kSecondNameWidth);
+  const int padding = 66 - static_cast<int>(description.size());
+  PrintAt(21, 1,
+          "Offset: " + core::OffsetLabel(state.CursorOffset) + " - " + description +
+              std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
+  PrintAt(23, 1, core::HelpLine);
+  platform::SetColors(core::HighlightColor);
+  PrintAt(1, 1, core::PickerInstruction);
+}
+
+void SelectPilot(core::LoopState& state) {
+  for (;;) {
+    MarkRow(state.EntryIndex, true);
+    const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
+    if (token == "AQ") {
+      platform::ClearText();
+      platform::EndProgram();
+    }
+    const bool escBack = token == "\x1b" && state.LoadedFlag == 1;
+    const bool enter = token == "\r" || escBack;
+    const std::optional<int> move =
+        escBack ? std::optional<int>(state.PreviousEntry) : PickerMove(state.EntryIndex, token);
+    if (move || enter) MarkRow(state.EntryIndex, false);
+    if (move) state.EntryIndex = *move;
+    if (enter) return;
+  }
+}
+
+// Reads one string from the name area, starting with the byte at offset, whatever it is, and
+// ending before the next zero byte; returns the offset of that zero byte.
+std::int64_t ReadName(platform::ByteFile& file, std::int64_t offset, std::string& name) {
+  std::uint8_t byte = platform::ReadByteAt(file, offset);
+  do {
+    name += static_cast<char>(byte);
+    byte = platform::ReadByteAt(file, ++offset);
+  } while (byte != 0);
+  return offset;
+}
+
+void LoadRecord(core::LoopState& state) {
+  picker.FirstNameText.clear();
+  platform::ByteFile file = platform::OpenByteFile("ACE.DAT");
+  PrintAt(1, 2, std::string(19, ' '));
+  const int base = RecordBaseOf(state.EntryIndex);
+  std::string pointerLow;
+  std::string pointerHigh;
+  core::RenderGridStart();
+  for (int m = 0; m < kRecordLength; ++m) {
+    const std::uint8_t value = platform::ReadByteAt(file, base + m);
+    core::RenderGridCell(m, value);
+    if (m == 4) pointerLow = core::HexByte(value);
+    if (m == 5) pointerHigh = core::HexByte(value);
+  }
+  // Positions in 64 bits: any pointer up to 65535 reaches its names, past 32767 as well.
+  const std::int64_t pointer = core::HexValue(pointerHigh + pointerLow);
+  const std::int64_t zero = ReadName(file, kNameAreaStart + pointer, picker.FirstNameText);
+  state.NameHolder.clear();
+  ReadName(file, zero, state.NameHolder);
+  platform::CloseByteFile(file);
+}
+
+void LoadPilot(core::LoopState& state) {
+  // The second name's place is cleared up to column 80, so no letters of a longer name remain.
+  PrintAt(1, 1, std::string(55, ' '));
+  PrintAt(1, kSecondNameColumn, std::string(kSecondNameWidth, ' '));
+  if (state.EntryIndex != state.PreviousEntry) LoadRecord(state);
+  platform::SetColors(core::LabelColor);
+  ShowName(kSecondNameColumn, state.NameHolder, kSecondNameWidth);
+  platform::SetColors(core::HighlightColor, core::BackgroundColor);
+  ShowName(kFirstNameColumn, picker.FirstNameText, kFirstNameWidth);
+}
+
+}  // namespace
+
+void ResetPicker() {
+  picker = PickerState{};
+}
+
+void StorePilot(int i, const std::string& label, int recordBase) {
+  picker.Labels[static_cast<std::size_t>(i)] = label;
+  picker.Bases[static_cast<std::size_t>(i)] = recordBase;
+}
+
+const std::string& PilotLabel(int i) {
+  return picker.Labels[static_cast<std::size_t>(i)];
+}
+
+int RecordBaseOf(int entryIndex) {
+  return picker.Bases[static_cast<std::size_t>(entryIndex)];
+}
+
+void PickRecord(core::LoopState& state, const std::string& description) {
+  OpenPicker(state, description);
+  SelectPilot(state);
+  LoadPilot(state);
+}
+
+}  // namespace ace

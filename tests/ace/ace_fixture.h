@@ -1,0 +1,130 @@
+// Shared pieces of the ace editor tests: synthetic ACE.DAT files, key presses and the list
+// geometry as the screen layout defines it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "ace/start.h"
+#include "platform/console.h"
+#include "platform/script/script.h"
+#include "test_support.h"
+
+namespace ace_test {
+
+using testing_support::Bytes;
+
+constexpr int kRecordLength = 93;
+constexpr int kNameArea = 2326;
+
+// Record slot (base / 93) of each list row, as the pilot table lays them down.
+constexpr int kSlotOfRow[25] = {14, 23, 8,  12, 5,  21, 24, 10, 16, 4, 17, 15, 6,
+                                7,  19, 22, 11, 13, 20, 3,  0,  18, 9, 1,  2};
+
+inline std::string Hex2(int value) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+// Screen row and column of the marker place of list row i.
+inline int ListScreenRow(int i) {
+  return i <= 13 ? i + 2 : i - 11;
+}
+inline int MarkerColumn(int i) {
+  return i <= 13 ? 57 : 67;
+}
+
+// An ACE.DAT whose record in slot s holds s at offset 0 and k at every other offset k, except
+// bytes 4 and 5, which point at s * 32 in the name area; there slot s has "First SS" and
+// "Second SS" (SS the slot in decimal).
+inline Bytes StandardAceFile() {
+  Bytes bytes(kNameArea + 25 * 32, 0);
+  for (int s = 0; s < 25; ++s) {
+    const int base = s * kRecordLength;
+    for (int k = 0; k < kRecordLength; ++k) bytes[base + k] = static_cast<std::uint8_t>(k);
+    bytes[base] = static_cast<std::uint8_t>(s);
+    const int pointer = s * 32;
+    bytes[base + 4] = static_cast<std::uint8_t>(pointer & 0xFF);
+    bytes[base + 5] = static_cast<std::uint8_t>(pointer >> 8);
+    char names[32];
+    std::snprintf(names, sizeof names, "First %02d%cSecond %02d", s, 0, s);
+    for (int j = 0; j < 18; ++j)
+      bytes[kNameArea + pointer + j] = static_cast<std::uint8_t>(names[j]);
+  }
+  return bytes;
+}
+
+// Sets bytes 4 and 5 of every record to pointer.
+inline void PointAllAt(Bytes& bytes, int pointer) {
+  for (int s = 0; s < 25; ++s) {
+    bytes[s * kRecordLength + 4] = static_cast<std::uint8_t>(pointer & 0xFF);
+    bytes[s * kRecordLength + 5] = static_cast<std::uint8_t>(pointer >> 8);
+  }
+}
+
+// Writes text at a file offset, growing the file as needed.
+inline void Put(Bytes& bytes, std::size_t offset, const std::string& text) {
+  if (bytes.size() < offset + text.size()) bytes.resize(offset + text.size(), 0);
+  for (std::size_t j = 0; j < text.size(); ++j)
+    bytes[offset + j] = static_cast<std::uint8_t>(text[j]);
+}
+
+inline void Up() {
+  platform::ScriptExtended(72);
+}
+inline void Down() {
+  platform::ScriptExtended(80);
+}
+inline void Left() {
+  platform::ScriptExtended(75);
+}
+inline void Right() {
+  platform::ScriptExtended(77);
+}
+inline void AltQ() {
+  platform::ScriptExtended(16);
+}
+inline void Enter() {
+  platform::ScriptKey('\r');
+}
+inline void Esc() {
+  platform::ScriptKey('\x1b');
+}
+
+// Presses keys written as a string: ^ _ < > are the up, down, left and right arrows, every other
+// character is pressed as it is.
+inline void Press(const std::string& keys) {
+  for (char c : keys) {
+    switch (c) {
+      case '^': Up(); break;
+      case '_': Down(); break;
+      case '<': Left(); break;
+      case '>': Right(); break;
+      default: platform::ScriptKey(c);
+    }
+  }
+}
+
+class AceTest : public testing_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    testing_support::WriteFile("KVQ_ACE.DAT", "1,Opening byte\r\n4,Pointer low\r\nEND\r\n");
+  }
+
+  // Runs the editor until the script is used up.
+  platform::RunOutcome Run() {
+    return platform::RunScripted([] { ace::Start(); });
+  }
+
+  // The cell codes of row 1 from column first, count cells long.
+  static std::string Row1(int first, int count) {
+    std::string codes;
+    for (int c = first; c < first + count; ++c)
+      codes += static_cast<char>(platform::CellAt(1, c).code);
+    return codes;
+  }
+};
+
+}  // namespace ace_test

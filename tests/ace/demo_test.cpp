@@ -1,0 +1,36 @@
+// The demo folder that the generator writes opens in the editor with its names.
+#include <cstdlib>
+#include <string>
+
+#include "ace_fixture.h"
+
+namespace ace_test {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::ScreenText;
+
+TEST_F(AceTest, DemoFolderOpensWithItsNames) {
+  ASSERT_EQ(std::system((std::string(KVQ_MAKE_DEMO) + " demo").c_str()), 0);
+  std::filesystem::current_path("demo");
+
+  const testing_support::Bytes roster = ReadBytes("ROSTER.DAT");
+  ASSERT_EQ(roster.size(), 4u + 12 * 124);
+  EXPECT_EQ(roster[2], 12);
+  EXPECT_EQ(std::string(roster.begin() + 4 + 124, roster.begin() + 4 + 124 + 16),
+            std::string("Demo Entry 02") + std::string(3, '\0'));
+  EXPECT_GT(ReadBytes("ACE.DAT").size(), 2326u);
+
+  Press("V\r");  // Pilot V lies in slot 2, the third record
+  ASSERT_TRUE(Run().exhausted);
+  EXPECT_EQ(ScreenText(1, 1, 6), " Demo ");
+  EXPECT_EQ(ScreenText(1, 58, 66), "Pilot 03 ");
+  // The shipped description file names the pointer bytes.
+  platform::ScriptReset();
+  Press("V\r>>>");
+  ASSERT_TRUE(Run().exhausted);
+  EXPECT_EQ(ScreenText(21, 1, 40), "Offset: 004 - Name pointer (low byte)   ");
+}
+
+}  // namespace
+}  // namespace ace_test

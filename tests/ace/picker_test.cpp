@@ -1,0 +1,244 @@
+// Picking a pilot by arrows and letters, loading its record and names, and the skipped reload.
+#include <string>
+
+#include "ace_fixture.h"
+
+namespace ace_test {
+namespace {
+
+using testing_support::ColoursAre;
+using testing_support::ReadBytes;
+using testing_support::ScreenText;
+using testing_support::WriteBytes;
+
+// The list row whose marker place holds "<", or 0 when none; -1 when more than one does.
+int MarkedRow() {
+  int marked = 0;
+  for (int i = 1; i <= 25; ++i) {
+    if (platform::CellAt(ListScreenRow(i), MarkerColumn(i)).code != '<') continue;
+    marked = marked == 0 ? i : -1;
+  }
+  return marked;
+}
+
+struct PickCase {
+  const char* name;
+  const char* keys;  // before Enter; ^ _ < > are arrows
+  int row;           // the row marked and then loaded
+};
+
+class PickTest : public AceTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
+  const PickCase& c = GetParam();
+  WriteBytes("ACE.DAT", StandardAceFile());
+  Press(c.keys);
+  int markedBeforeEnter = 0;
+  platform::ScriptAction([&] { markedBeforeEnter = MarkedRow(); });
+  Enter();
+  ASSERT_TRUE(Run().exhausted);
+
+  EXPECT_EQ(markedBeforeEnter, c.row);
+  EXPECT_EQ(MarkedRow(), 0);
+  const int screenRow = ListScreenRow(c.row);
+  EXPECT_TRUE(ColoursAre(screenRow, MarkerColumn(c.row) + 1, MarkerColumn(c.row) + 7, 3, 1));
+  const int slot = kSlotOfRow[c.row - 1];
+  EXPECT_EQ(ScreenText(3, 2, 3), Hex2(slot));
+  const std::string number = (slot < 10 ? "0" : "") + std::to_string(slot);
+  EXPECT_EQ(ScreenText(1, 2, 9), "First " + number);
+  EXPECT_EQ(ScreenText(1, 58, 66), "Second " + number);
+}
+
+const PickCase kPickCases[] = {
+    {"EnterAlone", "", 1},
+    {"Down", "_", 2},
+    {"UpWrapsLeftColumn", "^", 13},
+    {"DownWrapsLeftColumn", "_____________", 1},
+    {"RightFromOne", ">", 14},
+    {"LeftFromOne", "<", 14},
+    {"RowThirteenHasNoSide", "^><", 13},
+    {"UpWrapsRightColumn", ">^", 25},
+    {"LeftFromTwentyFive", ">^<", 12},
+    {"DownWrapsRightColumn", ">^_", 14},
+    {"DigitKeysActAsArrows", "2262", 17},
+    {"OtherKeysStay", "XZ9\t", 1},
+    {"EscStaysInFirstCall", "_\x1b", 2},
+    {"SixBsFromThree", "__BBBBBB", 4},
+    {"BStartsGroup", "VB", 1},
+    {"C", "C", 6},
+    {"CStays", "CC", 6},
+    {"D", "D", 7},
+    {"DD", "DD", 8},
+    {"DDD", "DDD", 7},
+    {"F", "F", 9},
+    {"GG", "GG", 11},
+    {"H", "H", 12},
+    {"I", "I", 13},
+    {"L", "L", 14},
+    {"LL", "LL", 15},
+    {"MMM", "MMM", 18},
+    {"MMMM", "MMMM", 16},
+    {"N", "N", 19},
+    {"RR", "RR", 21},
+    {"RRRR", "RRRR", 20},
+    {"S", "S", 23},
+    {"U", "U", 24},
+    {"V", "V", 25},
+    {"LowerCase", "mm", 17},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, PickTest, ::testing::ValuesIn(kPickCases),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(AceTest, LoadShowsGridColumnsNamesAndEditingColours) {
+  WriteBytes("ACE.DAT", StandardAceFile());
+  Enter();
+  ASSERT_TRUE(Run().exhausted);
+
+  // Pilot B1 lies in slot 14; its names start at 14 * 32 = 0x01C0.
+  const char* grid[6] = {
+      " 0E 01 02 03   C0 01 06 07   08 09 0A 0B   0C 0D 0E 0F ",
+      " 10 11 12 13   14 15 16 17   18 19 1A 1B   1C 1D 1E 1F ",
+      " 20 21 22 23   24 25 26 27   28 29 2A 2B   2C 2D 2E 2F ",
+      " 30 31 32 33   34 35 36 37   38 39 3A 3B   3C 3D 3E 3F ",
+      " 40 41 42 43   44 45 46 47   48 49 4A 4B   4C 4D 4E 4F ",
+      " 50 51 52 53   54 55 56 57   58 59 5A 5B   5C          ",
+  };
+  for (int r = 0; r < 6; ++r) {
+    SCOPED_TRACE(r + 3);
+    EXPECT_EQ(ScreenText(r + 3, 1, 56), std::string(grid[r]) + "\xB3");
+    if (r > 0) {
+      EXPECT_TRUE(ColoursAre(r + 3, 1, r == 5 ? 46 : 55, 7, 1));
+    }
+  }
+  // The cursor starts on offset 1, drawn inverse.
+  EXPECT_TRUE(ColoursAre(3, 4, 7, 1, 7));
+  EXPECT_TRUE(ColoursAre(3, 8, 55, 7, 1));
+  EXPECT_TRUE(ColoursAre(3, 2, 3, 7, 1));
+
+  EXPECT_EQ(Row1(1, 10), " First 14 ");
+  EXPECT_EQ(ScreenText(1, 10, 55), std::string(46, ' '));
+  EXPECT_EQ(platform::CellAt(1, 57).code, 0);
+  EXPECT_EQ(platform::ReadCell(1, 57), ' ');
+  EXPECT_EQ(ScreenText(1, 58, 80), "Second 14" + std::string(14, ' '));
+  EXPECT_TRUE(ColoursAre(1, 2, 9, 14, 1));
+  EXPECT_TRUE(ColoursAre(1, 58, 66, 15, 1));
+
+  EXPECT_EQ(ScreenText(21), "Offset: 001 - Opening byte" + std::string(54, ' '));
+  EXPECT_TRUE(ColoursAre(21, 1, 8, 15, 1));
+  EXPECT_TRUE(ColoursAre(21, 9, 80, 14, 1));
+  EXPECT_TRUE(ColoursAre(23, 1, 79, 15, 1));
+}
+
+// After "L", Esc or Enter on the loaded pilot closes the picker without reading the file again:
+// a byte and a name changed behind the editor's back stay unseen until the pilot is loaded anew.
+class NoReloadTest : public AceTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(NoReloadTest, LoadedPilotIsNotReadAgain) {
+  testing_support::Bytes bytes = StandardAceFile();
+  WriteBytes("ACE.DAT", bytes);
+  bytes[14 * kRecordLength + 10] = 0xAA;
+  Put(bytes, kNameArea + 14 * 32, std::string("Changed"));
+  Enter();
+  Press("L");
+  platform::ScriptAction([&] { WriteBytes("ACE.DAT", bytes); });
+  platform::ScriptKey(GetParam());
+  std::string gridAfter, namesAfter, instructionAfter;
+  platform::ScriptAction([&] {
+    gridAfter = ScreenText(3, 35, 37);
+    namesAfter = ScreenText(1, 2, 9) + "|" + ScreenText(1, 58, 66);
+    instructionAfter = ScreenText(1, 10, 55);
+  });
+  Press("L_\rL^\r");
+  ASSERT_TRUE(Run().exhausted);
+
+  EXPECT_EQ(gridAfter, " 0A");
+  EXPECT_EQ(namesAfter, "First 14|Second 14");
+  EXPECT_EQ(instructionAfter, std::string(46, ' '));
+  // Loaded again after another pilot, the record shows what the file holds.
+  EXPECT_EQ(ScreenText(3, 35, 37), " AA");
+  EXPECT_EQ(ScreenText(1, 2, 8), "Changed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NoReloadTest, ::testing::Values('\x1b', '\r'),
+                         [](const auto& tested) { return tested.param == '\r' ? "Enter" : "Esc"; });
+
+TEST_F(AceTest, MissingDataFileIsCreatedEmptyAndShowsZeros) {
+  Enter();
+  ASSERT_TRUE(Run().exhausted);
+
+  ASSERT_TRUE(testing_support::Exists("ACE.DAT"));
+  EXPECT_TRUE(ReadBytes("ACE.DAT").empty());
+  const std::string zeros = " 00 00 00 00   00 00 00 00   00 00 00 00   00 00 00 00 ";
+  for (int row = 3; row <= 7; ++row) EXPECT_EQ(ScreenText(row, 1, 55), zeros) << row;
+  EXPECT_EQ(ScreenText(8, 1, 55), zeros.substr(0, 46) + std::string(9, ' '));
+  EXPECT_EQ(Row1(2, 1), std::string(1, '\0'));
+  EXPECT_EQ(ScreenText(1, 3, 55), std::string(53, ' '));
+  EXPECT_EQ(Row1(57, 1), std::string(1, '\0'));
+  EXPECT_EQ(ScreenText(1, 58, 80), std::string(23, ' '));
+}
+
+TEST_F(AceTest, EditChangesExactlyOneByteOfTheFile) {
+  const testing_support::Bytes original = StandardAceFile();
+  WriteBytes("ACE.DAT", original);
+  Press("V\r");        // Pilot V: slot 2, base 186; the cursor starts on offset 1
+  Press(">>>>>>>>>");  // offset 10
+  Press("\r3f\r");     // value entry: 3F into offset 10, then on to offset 11
+  std::string message;
+  platform::ScriptAction([&] { message = ScreenText(22, 1, 32); });
+  Esc();
+  ASSERT_TRUE(Run().exhausted);
+
+  const testing_support::Bytes after = ReadBytes("ACE.DAT");
+  ASSERT_EQ(after.size(), original.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (i == 2 * kRecordLength + 10) {
+      EXPECT_EQ(after[i], 0x3F);
+    } else {
+      EXPECT_EQ(after[i], original[i]) << "offset " << i;
+    }
+  }
+  EXPECT_EQ(message, "Offset 010 changed from 0A to 3F");
+  EXPECT_EQ(ScreenText(3, 35, 37), " 3F");
+  // Offsets below 20 are echoed on row 1 as characters.
+  EXPECT_EQ(ScreenText(1, 12, 12), "?");
+}
+
+TEST_F(AceTest, AltQInFirstPickEndsWithoutTouchingTheDataFile) {
+  AltQ();
+  const platform::RunOutcome outcome = Run();
+  EXPECT_FALSE(outcome.exhausted);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_FALSE(testing_support::Exists("ACE.DAT"));
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(ScreenText(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(ScreenText(25, 3, 10), "Byte edi");
+}
+
+TEST_F(AceTest, AltQInLaterPickEndsAtOnce) {
+  testing_support::Bytes bytes = StandardAceFile();
+  WriteBytes("ACE.DAT", bytes);
+  Press("\rL_");
+  AltQ();
+  const platform::RunOutcome outcome = Run();
+  EXPECT_FALSE(outcome.exhausted);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(ReadBytes("ACE.DAT"), bytes);
+  EXPECT_EQ(ScreenText(3), std::string(80, ' '));
+}
+
+TEST_F(AceTest, EscInFirstPickChangesNothingOnScreen) {
+  WriteBytes("ACE.DAT", StandardAceFile());
+  platform::ConsoleState before, after;
+  platform::ScriptAction([&] { before = platform::Console(); });
+  Esc();
+  platform::ScriptAction([&] { after = platform::Console(); });
+  ASSERT_TRUE(Run().exhausted);
+  for (int r = 0; r < platform::kRows; ++r) {
+    for (int c = 0; c < platform::kColumns; ++c) {
+      ASSERT_EQ(before.cells[r][c], after.cells[r][c]) << "row " << r + 1 << " column " << c + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ace_test
