@@ -1,0 +1,81 @@
+// Synthetic roster files and a fixture that runs the roster editor on them in a temp folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/grid.h"
+#include "platform/script/script.h"
+#include "roster/start.h"
+#include "test_support.h"
+
+namespace roster_fixture {
+
+using testing_support::Bytes;
+
+constexpr int kEntryLength = 124;
+inline int Base(int k) {
+  return 4 + kEntryLength * (k - 1);
+}
+
+// Bytes 16 to 123 of entry k: offset j holds j, shifted by 32 per entry.
+inline std::uint8_t EntryByte(int k, int j) {
+  return static_cast<std::uint8_t>(j + 32 * (k - 1));
+}
+
+// A roster declaring `declared` entries and holding one 124-byte entry per name. The header bytes
+// the editor never touches hold markers, so a stray write there shows.
+inline Bytes RosterFile(int declared, const std::vector<std::string>& names) {
+  Bytes data{0xA5, 0x5A, static_cast<std::uint8_t>(declared), 0x77};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    for (int j = 0; j < kEntryLength; ++j) {
+      std::uint8_t byte = 0;
+      if (j >= 16) {
+        byte = EntryByte(k, j);
+      } else if (static_cast<std::size_t>(j) < names[i].size()) {
+        byte = static_cast<std::uint8_t>(names[i][static_cast<std::size_t>(j)]);
+      }
+      data.push_back(byte);
+    }
+  }
+  return data;
+}
+
+// Names of 16 characters: "ENTRY-01-ABCDEFG" and so on.
+inline std::vector<std::string> LongNames(int count) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= count; ++k) {
+    names.push_back("ENTRY-" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "-ABCDEFG");
+  }
+  return names;
+}
+
+inline const char kDescriptions[] = "1,Name field\r\n17,Skipped byte\r\n18,Byte 17\r\nEND\r\n";
+
+class RosterTest : public testing_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    testing_support::WriteFile("KVQ_ROS.DAT", kDescriptions);
+  }
+  static platform::RunOutcome Run() { return platform::RunScripted(roster::Start); }
+  static void Keys(std::string_view keys) { platform::ScriptKeys(keys); }
+  static void Arrow(int code, int times = 1) {
+    for (int i = 0; i < times; ++i) platform::ScriptExtended(code);
+  }
+};
+
+constexpr int kUp = 72;
+constexpr int kDown = 80;
+constexpr int kLeft = 75;
+constexpr int kRight = 77;
+constexpr int kAltQ = 16;
+
+// True when the cell of record offset k is drawn highlighted (blue on light grey).
+inline bool Highlighted(int k) {
+  return testing_support::ColoursAre(core::GridRow(k), core::GridColumn(k), core::GridColumn(k) + 3,
+                                     1, 7);
+}
+
+}  // namespace roster_fixture
