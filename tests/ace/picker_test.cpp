@@ -163,6 +163,21 @@ TEST_P(NoReloadTest, LoadedPilotIsNotReadAgain) {
 INSTANTIATE_TEST_SUITE_P(Keys, NoReloadTest, ::testing::Values('\x1b', '\r'),
                          [](const auto& tested) { return tested.param == '\r' ? "Enter" : "Esc"; });
 
+TEST_F(AceTest, EscInLaterPickGoesBackToTheLoadedPilot) {
+  WriteBytes("ACE.DAT", StandardAceFile());
+  Press("\rL__");
+  Esc();
+  Press("L");
+  int markedOnReopen = 0;
+  platform::ScriptAction([&] { markedOnReopen = MarkedRow(); });
+  ASSERT_TRUE(Run().exhausted);
+
+  EXPECT_EQ(markedOnReopen, 1);
+  EXPECT_EQ(ScreenText(3, 2, 3), "0E");
+  EXPECT_EQ(ScreenText(5, 58, 65), "Pilot B3");
+  EXPECT_TRUE(ColoursAre(5, 57, 66, 3, 1));
+}
+
 TEST_F(AceTest, MissingDataFileIsCreatedEmptyAndShowsZeros) {
   Enter();
   ASSERT_TRUE(Run().exhausted);
