@@ -1,0 +1,50 @@
+// What the terminal host needs that ncurses does not give: the decoder that turns the bytes a
+// terminal sends into PC key codes, and the code page 437 glyph table. Both are pure, so that the
+// tests can use them without a terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::terminal {
+
+// A key in the form PollKey returns it: one character, or code 0 and the extended code.
+using PcKey = std::string;
+
+struct KeyDecoder {
+  std::string pending;  // the start of a sequence that is not complete yet
+  // Sequences the terminal description names (from terminfo), tried before the built-in forms.
+  std::vector<std::pair<std::string, PcKey>> known;
+};
+
+// Registers a sequence that stands for key. Only sequences that start with Esc and have more
+// than one byte are taken: a single control byte keeps its meaning as a control key.
+void AddKeySequence(KeyDecoder& decoder, std::string_view sequence, const PcKey& key);
+// Feeds what the terminal sent and appends every key it completes to keys, in order. The start
+// of an unfinished sequence stays pending until more bytes or DecodeTimeout settle it. Sequences
+// the decoder does not know are dropped whole.
+void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>& keys);
+// No more bytes came in time: a pending lone Esc is the Esc key, Esc and one character an Alt
+// key, anything else pending is dropped.
+void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys);
+inline bool DecoderPending(const KeyDecoder& decoder) {
+  return !decoder.pending.empty();
+}
+
+// The Unicode character that shows code page 437 code; code 0 shows as a blank.
+char32_t Cp437ToUnicode(std::uint8_t code);
+// The code page 437 code that shows as character, or -1 when none does.
+int Cp437FromUnicode(char32_t character);
+
+// What to show where the terminal cannot show Unicode: either a plain ASCII character, or a
+// letter of the VT100 line-drawing set (the letters curses' ACS table is indexed by).
+struct NarrowGlyph {
+  char ch;
+  bool lineDrawing;
+};
+NarrowGlyph Cp437Narrow(std::uint8_t code);
+
+}  // namespace platform::terminal
