@@ -88,13 +88,11 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
     if (token == "L") {
       state.PreviousEntry = state.EntryIndex;
       profile.PickRecord(state, descriptions[k]);
-      if (state.EntryIndex == state.PreviousEntry) {
-        state.PendingCursor = k;
-      } else {
-        // The old highlight went with the old grid; nothing of it may be painted into the new one.
-        state.CellText.clear();
-        state.PendingCursor = profile.FirstOffset;
-      }
+      // The cell text is always read afresh: a picker that reloaded the same record may show a
+      // value another program wrote since, and a new record must not get the old cell painted in.
+      // On the same record the highlight is redrawn where it stood, so nothing needs restoring.
+      state.CellText.clear();
+      state.PendingCursor = state.EntryIndex == state.PreviousEntry ? k : profile.FirstOffset;
     } else if (token == "8") {
       state.PendingCursor = MoveUp(profile, k);
     } else if (token == "2") {

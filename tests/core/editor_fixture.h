@@ -38,12 +38,18 @@ inline void LoadRecord(int entry) {
   platform::CloseByteFile(file);
 }
 
+// Whether the stand-in picker reloads the loaded record too, as the roster picker does.
+inline bool& ReloadAlways() {
+  static bool reload = false;
+  return reload;
+}
+
 // The stand-in picker: a digit key picks that entry, any other key keeps the current one; a
 // record other than the loaded one is rendered.
 inline void StandInPick(core::LoopState& state, const std::string&) {
   const core::KeyToken token = core::ReadKeyToken();
   if (token.size() == 1 && token[0] >= '1' && token[0] <= '3') state.EntryIndex = token[0] - '0';
-  if (state.EntryIndex != state.PreviousEntry) LoadRecord(state.EntryIndex);
+  if (state.EntryIndex != state.PreviousEntry || ReloadAlways()) LoadRecord(state.EntryIndex);
 }
 
 class EditorTest : public testing_support::TempDirTest {
@@ -52,6 +58,7 @@ class EditorTest : public testing_support::TempDirTest {
     profile_ = roster ? core::RosterProfile(StandInPick, StandInBase)
                       : core::AceProfile(StandInPick, StandInBase);
     CurrentProfile() = &profile_;
+    ReloadAlways() = false;
     Bytes data(static_cast<std::size_t>(kRecordSpacing * 4), 0xEE);
     for (int entry = 1; entry <= 3; ++entry) {
       for (int k = 0; k < profile_.RecordLength; ++k) {

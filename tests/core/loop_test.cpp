@@ -103,6 +103,25 @@ TEST_F(LoopTest, LoadComesBackToTheSameOffsetOrToTheFirst) {
   EXPECT_EQ(Cell(3), core::HexByte(RecordByte(2, 3)));
 }
 
+TEST_F(LoopTest, AReloadOfTheSameRecordShowsWhatTheFileHoldsNowUnderTheCursor) {
+  SetUpEditor(true);
+  ReloadAlways() = true;
+  Right();
+  Right();  // offset 2
+  platform::ScriptAction([] {
+    // Another program changes the byte under the cursor.
+    platform::ByteFile file = platform::OpenByteFile("ROSTER.DAT");
+    platform::WriteByteAt(file, StandInBase(1) + 2, 0x5A);
+    platform::CloseByteFile(file);
+  });
+  platform::ScriptKeys("L\x1b");
+  RunLoop();
+  EXPECT_EQ(state_.CursorOffset, 2);
+  EXPECT_EQ(Cell(2), "5A");
+  EXPECT_EQ(state_.CellText, "5A");
+  EXPECT_TRUE(Highlighted(2));
+}
+
 TEST_F(LoopTest, AltQClearsRows1To24AndEnds) {
   SetUpEditor(false);
   platform::SetCursor(25, 3);
