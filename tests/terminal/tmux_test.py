@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""Drives the built editors in a real terminal emulator (tmux, 80x25, xterm-256color, UTF-8).
+
+Usage: tmux_test.py CASE --ace PATH --roster PATH --demo PATH
+
+Each case runs in its own temporary folder with demo files written by make-demo, on its own tmux
+server socket, which is killed at the end. Every wait has a time limit, so no case can hang.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROWS, COLUMNS = 25, 80
+UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message, screen=None):
+    if not condition:
+        if screen is not None:
+            message += "\n--- screen ---\n" + "\n".join(screen)
+        raise Failure(message)
+
+
+class Pane:
+    """One tmux server with one 80x25 pane running a shell command."""
+
+    def __init__(self, name, workdir, command, env=None):
+        self.socket = "kvq-%s-%d" % (name, os.getpid())
+        self.workdir = workdir
+        config = os.path.join(workdir, "tmux.conf")
+        with open(config, "w") as out:
+            out.write("set -g status off\nset -g remain-on-exit on\n")
+        self.base = ["tmux", "-u", "-L", self.socket, "-f", config]
+        variables = {"TERM": "xterm-256color", **UTF8, **(env or {})}
+        settings = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in variables.items())
+        script = "cd %s && %s; echo EXIT=$?; sleep 600" % (shlex.quote(workdir), command)
+        self.tmux("new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "main",
+                  "env %s sh -c %s" % (settings, shlex.quote(script)))
+
+    def tmux(self, *args):
+        env = dict(os.environ, **UTF8)
+        env.pop("TMUX", None)
+        result = subprocess.run(self.base + list(args), capture_output=True, text=True,
+                                timeout=10, env=env)
+        if result.returncode != 0:
+            raise Failure("tmux %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def screen(self):
+        lines = self.tmux("capture-pane", "-p", "-t", "main").split("\n")
+        return (lines + [""] * ROWS)[:ROWS]
+
+    def screen_with_colours(self):
+        return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")
+
+    def send(self, *keys):
+        self.tmux("send-keys", "-t", "main", *keys)
+
+    def wait_for(self, predicate, what, timeout=8.0):
+        deadline = time.monotonic() + timeout
+        screen = self.screen()
+        while not predicate(screen):
+            if time.monotonic() > deadline:
+                check(False, "timed out waiting for " + what, screen)
+            time.sleep(0.05)
+            screen = self.screen()
+        return screen
+
+    def wait_text(self, text, timeout=8.0):
+        return self.wait_for(lambda s: any(text in line for line in s), repr(text), timeout)
+
+    def exit_status(self, timeout=8.0):
+        screen = self.wait_for(lambda s: any(re.match(r"EXIT=\d+", l) for l in s), "the exit",
+                               timeout)
+        for line in screen:
+            found = re.match(r"EXIT=(\d+)", line)
+            if found:
+                return int(found.group(1)), screen
+        raise Failure("no exit status")
+
+    def program_pid(self, name):
+        shell = self.tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
+        for _ in range(100):
+            found = subprocess.run(["pgrep", "-P", shell, "-x", name[:15]],
+                                   capture_output=True, text=True)
+            if found.stdout.strip():
+                return int(found.stdout.split()[0])
+            time.sleep(0.05)
+        raise Failure("no %s process under the pane's shell" % name)
+
+    def close(self):
+        subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=10)
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def cell_styles(lines):
+    """The rows of a capture with colours, each as a list of (ch, fg, bg, reverse) per cell.
+    Colours are ANSI numbers 0-15, or None for the terminal's default. tmux sends a change of
+    colour only where it happens, so the state runs on from one row to the next."""
+    fg, bg, reverse = None, None, False
+    rows = []
+    for line in lines:
+        cells = []
+        position = 0
+        for match in list(SGR.finditer(line)) + [None]:
+            end = match.start() if match else len(line)
+            for ch in line[position:end]:
+                cells.append((ch, fg, bg, reverse))
+            if not match:
+                break
+            position = match.end()
+            fg, bg, reverse = apply_sgr(match.group(1), fg, bg, reverse)
+        rows.append(cells)
+    return rows
+
+
+def apply_sgr(parameters, fg, bg, reverse):
+    codes = [int(c) if c else 0 for c in parameters.split(";")]
+    i = 0
+    while i < len(codes):
+        c = codes[i]
+        if c == 0:
+            fg, bg, reverse = None, None, False
+        elif c == 7:
+            reverse = True
+        elif c == 27:
+            reverse = False
+        elif 30 <= c <= 37:
+            fg = c - 30
+        elif 90 <= c <= 97:
+            fg = c - 90 + 8
+        elif c == 39:
+            fg = None
+        elif 40 <= c <= 47:
+            bg = c - 40
+        elif 100 <= c <= 107:
+            bg = c - 100 + 8
+        elif c == 49:
+            bg = None
+        elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+            if c == 38:
+                fg = codes[i + 2]
+            else:
+                bg = codes[i + 2]
+            i += 2
+        i += 1
+    return fg, bg, reverse
+
+
+def grid_cell(screen, offset):
+    """The two hex characters of a record offset in the grid (16 a row, groups of four)."""
+    row, column = 3 + offset // 16, 2 + (offset % 16) * 3 + (offset % 16) // 4 * 2
+    return screen[row - 1][column - 1:column + 1]
+
+
+def file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+# --- cases -------------------------------------------------------------------------------------
+
+
+def start_ace(args, work, name, env=None, extra=""):
+    pane = Pane(name, work, "%s%s" % (shlex.quote(args.ace), extra), env)
+    pane.wait_text("Use arrow keys")
+    return pane
+
+
+def load_first_pilot(pane):
+    pane.send("Enter")
+    return pane.wait_for(lambda s: s[0].startswith(" Demo"), "the loaded pilot")
+
+
+def case_startup(args, work):
+    pane = start_ace(args, work, "startup")
+    try:
+        screen = pane.screen()
+        check(screen[1] == "═" * 55 + "╪" + "═" * 24, "row 2 is the double frame line", screen)
+        check(screen[0][55] == "│" and screen[8][55] == "┤" and screen[15][55] == "└",
+              "frame column 56", screen)
+        check(screen[8][:55] == "─" * 55, "row 9 is a single line", screen)
+        check(screen[9] .startswith(" 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd │"),
+              "the first squadron legend row", screen)
+        styled = cell_styles(pane.screen_with_colours())
+        # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame.
+        check(styled[0][1][1:3] == (11, 4), "prompt colours %r" % (styled[0][1],), screen)
+        check(styled[1][0][1:3] == (12, 4), "frame colours %r" % (styled[1][0],), screen)
+        check(styled[9][1][1] == 2, "legend colour %r" % (styled[9][1],), screen)
+        # Waiting for a key must not use the processor.
+        pid = pane.program_pid(os.path.basename(args.ace))
+        before = cpu_ticks(pid)
+        time.sleep(1.0)
+        used = cpu_ticks(pid) - before
+        check(used <= 5, "idle program used %d clock ticks in one second" % used)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "Alt-Q in the first picker exits 0, got %d" % status, screen)
+    finally:
+        pane.close()
+    pane = Pane("startup-roster", work, shlex.quote(args.roster))
+    try:
+        screen = pane.wait_for(lambda s: "┴" in s[10], "the roster frame")
+        check(screen[1] == "═" * 55 + "╪" + "═" * 24, "roster row 2", screen)
+        check(screen[10][:55] == "─" * 55 and screen[10][55] == "┴", "roster row 11", screen)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "tzroster exits 0 on Alt-Q, got %d" % status, screen)
+    finally:
+        pane.close()
+
+
+def case_edit_round_trip(args, work):
+    before = file_bytes(os.path.join(work, "ACE.DAT"))
+    pane = start_ace(args, work, "edit")
+    try:
+        screen = load_first_pilot(pane)
+        old = grid_cell(screen, 1)
+        new = "3F" if old != "3F" else "40"
+        pane.send("Enter")
+        pane.wait_text("Change from %s to .." % old)
+        pane.send(new[0])
+        pane.wait_text("Change from %s to %s." % (old, new[0]))
+        pane.send(new[1])
+        pane.wait_text("Change from %s to %s " % (old, new))
+        pane.send("Enter")
+        screen = pane.wait_text("Offset 001 changed from %s to %s" % (old, new))
+        check(grid_cell(screen, 1) == new, "the grid shows the new value", screen)
+        pane.send("Escape")
+        pane.wait_for(lambda s: s[21].strip() == "", "value entry to end")
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    after = file_bytes(os.path.join(work, "ACE.DAT"))
+    check(len(after) == len(before), "the file keeps its length")
+    changed = [i for i in range(len(before)) if before[i] != after[i]]
+    check(len(changed) == 1, "exactly one byte changed, not %d" % len(changed))
+    check(before[changed[0]] == int(old, 16) and after[changed[0]] == int(new, 16),
+          "byte %d went from %02X to %02X" % (changed[0], before[changed[0]], after[changed[0]]))
+
+
+def case_cursor_move_sends_little(args, work):
+    pane = start_ace(args, work, "diff")
+    log = os.path.join(work, "output.log")
+    try:
+        load_first_pilot(pane)
+        pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
+        time.sleep(0.2)
+        pane.send("Right")
+        pane.wait_text("Offset: 002")
+        time.sleep(0.2)
+        pane.tmux("pipe-pane", "-t", "main")
+        sent = os.path.getsize(log)
+        # Two grid cells and a digit of the offset line change; a redraw would be 2000 bytes.
+        check(0 < sent < 400, "a cursor move sent %d bytes" % sent)
+        print("cursor move sent %d bytes" % sent)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+
+
+def case_esc_and_alt_q(args, work):
+    pane = start_ace(args, work, "escape")
+    try:
+        load_first_pilot(pane)
+        # A lone Esc, then q after the escape wait: neither ends the program.
+        pane.send("Escape")
+        time.sleep(0.3)
+        pane.send("q")
+        time.sleep(0.5)
+        screen = pane.screen()
+        check(not any(l.startswith("EXIT=") for l in screen), "Esc then q must not exit", screen)
+        check(screen[0].startswith(" Demo"), "the editor is still shown", screen)
+        pane.send("M-Q")  # Esc and a capital Q, sent together
+        status, screen = pane.exit_status()
+        check(status == 0, "Alt-Q exits 0, got %d" % status, screen)
+        check(not any("═" in line for line in screen), "the shell screen is back", screen)
+    finally:
+        pane.close()
+
+
+def case_shift_tab_backspace(args, work):
+    before = file_bytes(os.path.join(work, "ACE.DAT"))
+    pane = start_ace(args, work, "keys")
+    try:
+        screen = load_first_pilot(pane)
+        old = grid_cell(screen, 1)
+        pane.send("Enter")
+        pane.wait_text("Change from %s to .." % old)
+        pane.send("3")
+        pane.wait_text("Change from %s to 3." % old)
+        pane.send("BSpace")
+        pane.wait_text("Change from %s to .. " % old)
+        pane.send("3")
+        pane.wait_text("Change from %s to 3." % old)
+        pane.send("F")
+        pane.wait_text("Change from %s to 3F" % old)
+        # Shift-Tab drops the digits and goes one offset back: from 1 it wraps to 92.
+        pane.send("BTab")
+        pane.wait_text("Offset: 092")
+        pane.send("Escape")
+        pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "the help line")
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "nothing was written")
+
+
+def case_resize(args, work):
+    pane = start_ace(args, work, "resize")
+    try:
+        load_first_pilot(pane)
+        pane.tmux("resize-window", "-t", "main", "-x", "70", "-y", "20")
+        screen = pane.wait_text("has 70x20")
+        check(any("80x25" in line for line in screen), "the notice names the size needed", screen)
+        # Keys are still read while the terminal is too small.
+        pane.send("Right")
+        time.sleep(0.3)
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+        screen = pane.wait_text("Offset: 002")
+        check(screen[1] == "═" * 55 + "╪" + "═" * 24, "the full screen is back", screen)
+        check(screen[24].strip() != "",
+              "the footer is back", screen)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+
+
+def case_sigterm(args, work):
+    command = "stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; stty -g > stty.after; " \
+              "sh -c \"exit $status\"" % shlex.quote(args.ace)
+    pane = Pane("sigterm", work, command)
+    try:
+        pane.wait_text("Use arrow keys")
+        os.kill(pane.program_pid(os.path.basename(args.ace)), signal.SIGTERM)
+        status, screen = pane.exit_status()
+        check(status == 128 + signal.SIGTERM, "exit status %d" % status, screen)
+        check(screen[0] == "SHELL-SCREEN", "the shell screen is restored", screen)
+        check(not any("═" in line for line in screen), "no editor frame is left", screen)
+    finally:
+        pane.close()
+    check(file_bytes(os.path.join(work, "stty.before")) ==
+          file_bytes(os.path.join(work, "stty.after")), "the terminal modes are restored")
+
+
+def case_not_a_terminal(args, work):
+    result = subprocess.run([args.ace], cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=10)
+    check(result.returncode == 2, "exit status %d" % result.returncode)
+    lines = result.stderr.strip().split("\n")
+    check(len(lines) == 1 and "interactive terminal of at least 80x25" in lines[0],
+          "stderr: %r" % result.stderr)
+
+
+def case_no_colour(args, work):
+    pane = start_ace(args, work, "nocolour", env={"NO_COLOR": "1"})
+    try:
+        screen = load_first_pilot(pane)
+        styled = cell_styles(pane.screen_with_colours())
+        coloured = [c for row in styled for c in row if c[1] is not None or c[2] is not None]
+        check(not coloured, "no colours with NO_COLOR: %r" % coloured[:3], screen)
+        row = styled[2]
+        check(row[4][3] and row[5][3], "the highlighted cell is in reverse video", screen)
+        check(not row[1][3] and not row[7][3], "other cells are not reversed", screen)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+
+
+def case_report_on_screen(args, work):
+    # A data file that cannot be read: the record load fails with the report on the screen.
+    os.remove(os.path.join(work, "ACE.DAT"))
+    os.mkdir(os.path.join(work, "ACE.DAT"))
+    pane = start_ace(args, work, "report", extra=" 2> stderr.txt")
+    try:
+        pane.send("Enter")
+        screen = pane.wait_text("Hit any key to return to system")
+        report = [l for l in screen if "in module KVQ-ACE  at address" in l]
+        check(len(report) == 1, "the report line is on the screen", screen)
+        time.sleep(0.8)  # a key pressed during the report's pause is thrown away, as it should be
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    with open(os.path.join(work, "stderr.txt")) as f:
+        err = f.read()
+    check(err.endswith("\n") and err.count("\n") == 1 and err.strip() in report[0],
+          "stderr repeats the report once: %r" % err)
+
+
+def case_report_before_screen(args, work):
+    os.remove(os.path.join(work, "KVQ_ACE.DAT"))
+    command = "stty -g > stty.before; %s; status=$?; stty -g > stty.after; " \
+              "sh -c \"exit $status\"" % shlex.quote(args.ace)
+    pane = Pane("early", work, command)
+    try:
+        screen = pane.wait_text("Hit any key to return to system")
+        check(any(l.startswith("File not found in module KVQ-ACE  at address") for l in screen),
+              "the plain report", screen)
+        time.sleep(0.8)
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    check(file_bytes(os.path.join(work, "stty.before")) ==
+          file_bytes(os.path.join(work, "stty.after")), "the terminal modes are restored")
+
+
+CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--ace", required=True)
+    parser.add_argument("--roster", required=True)
+    parser.add_argument("--demo", required=True)
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="kvq-term-")
+    try:
+        subprocess.run([args.demo, work], check=True, capture_output=True, timeout=10)
+        CASES[args.case](args, work)
+    except Failure as failure:
+        print("FAIL %s: %s" % (args.case, failure))
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("PASS %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
