@@ -204,7 +204,10 @@ std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys) {
 std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys) {
   std::size_t i = 2;
   int modifier = 0;  // some terminals put the modifier here: Esc O 5 C
-  while (i < in.size() && in[i] >= '0' && in[i] <= '9') modifier = modifier * 10 + (in[i++] - '0');
+  while (i < in.size() && in[i] >= '0' && in[i] <= '9') {
+    modifier =
+        std::min(modifier * 10 + (in[i++] - '0'), 9999);  // long digit runs must not overflow
+  }
   if (i >= in.size()) return in.size() > kLongestSequence ? in.size() : 0;
   const char final = in[i];
   const int mods = ModifiersOf(modifier);
