@@ -286,10 +286,12 @@ def case_cursor_move_sends_little(args, work):
 def case_esc_and_alt_q(args, work):
     pane = start_ace(args, work, "escape")
     try:
-        load_first_pilot(pane)
-        # A lone Esc, then q after the escape wait: neither ends the program.
+        screen = load_first_pilot(pane)
+        pane.send("Enter")
+        pane.wait_text("Change from %s to .." % grid_cell(screen, 1))
+        # A lone Esc ends value entry; a q after it is a plain key and ends nothing.
         pane.send("Escape")
-        time.sleep(0.3)
+        pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
         pane.send("q")
         time.sleep(0.5)
         screen = pane.screen()
@@ -354,21 +356,26 @@ def case_resize(args, work):
         pane.close()
 
 
-def case_sigterm(args, work):
-    command = "stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; stty -g > stty.after; " \
-              "sh -c \"exit $status\"" % shlex.quote(args.ace)
-    pane = Pane("sigterm", work, command)
-    try:
-        pane.wait_text("Use arrow keys")
-        os.kill(pane.program_pid(os.path.basename(args.ace)), signal.SIGTERM)
-        status, screen = pane.exit_status()
-        check(status == 128 + signal.SIGTERM, "exit status %d" % status, screen)
-        check(screen[0] == "SHELL-SCREEN", "the shell screen is restored", screen)
-        check(not any("═" in line for line in screen), "no editor frame is left", screen)
-    finally:
-        pane.close()
-    check(file_bytes(os.path.join(work, "stty.before")) ==
-          file_bytes(os.path.join(work, "stty.after")), "the terminal modes are restored")
+def case_signals(args, work):
+    # Ending signals exit with 128 + signal; a crash signal restores the terminal and still kills
+    # the program, so the shell reports it the same way.
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGSEGV):
+        name = signal.Signals(number).name
+        command = "stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; " \
+                  "stty -g > stty.after; sh -c \"exit $status\"" % shlex.quote(args.ace)
+        pane = Pane("signal-%d" % number, work, command)
+        try:
+            pane.wait_text("Use arrow keys")
+            os.kill(pane.program_pid(os.path.basename(args.ace)), number)
+            status, screen = pane.exit_status()
+            check(status == 128 + number, "%s: exit status %d" % (name, status), screen)
+            check(screen[0] == "SHELL-SCREEN", "%s: the shell screen is restored" % name, screen)
+            check(not any("═" in line for line in screen), "%s: no frame is left" % name, screen)
+        finally:
+            pane.close()
+        check(file_bytes(os.path.join(work, "stty.before")) ==
+              file_bytes(os.path.join(work, "stty.after")),
+              "%s: the terminal modes are restored" % name)
 
 
 def case_not_a_terminal(args, work):
