@@ -370,6 +370,12 @@ void HostStartScreen() {
   haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
   InstallSignals();
   session.screen = newterm(nullptr, stdout, stdin);
+  // A terminal that cannot place the cursor (such as "dumb") would show garbage.
+  if (session.screen != nullptr && !Usable(tigetstr("cup"))) {
+    endwin();
+    delscreen(session.screen);
+    session.screen = nullptr;
+  }
   if (session.screen == nullptr) {
     const char* type = std::getenv("TERM");
     std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program_invocation_short_name,
@@ -431,6 +437,9 @@ bool HostInteractive() {
 
 void HostShutdown(int) {
   if (!session.active) return;
+  // Without an alternate screen the last frame stays visible: it must be the final one (the
+  // cleared screen after Alt-Q).
+  Present();
   endwin();
   session.active = false;
   // The report shown on the screen went with the alternate screen; the shell keeps this copy.
