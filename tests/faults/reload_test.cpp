@@ -1,0 +1,100 @@
+// Another program truncates or replaces the data file between two loads: the next load shows what
+// the file holds now, and nothing crashes.
+#include <cstdio>
+
+#include "ace/start.h"
+#include "faults_fixture.h"
+#include "roster/start.h"
+
+namespace {
+
+using faults::Bytes;
+using testing_support::WriteBytes;
+
+// Record bases of ace list rows 1, 2 and 3 (B cycles through them).
+constexpr int kAceRowBase[] = {0, 0x0516, 0x085B, 0x02E8};
+
+class ReloadTest : public testing_support::TempDirTest {};
+
+// The grid shows offsets 0 to length - 1 of the record at base, as the bytes hold it now.
+void ExpectGridShows(const Bytes& bytes, int base, int length) {
+  for (int k = 0; k < length; ++k) {
+    const std::size_t at = static_cast<std::size_t>(base + k);
+    const int value = at < bytes.size() ? bytes[at] : 0;
+    ASSERT_EQ(faults::GridCell(k), faults::Hex2(value)) << "offset " << k;
+  }
+}
+
+TEST_F(ReloadTest, AceLoadShowsTruncatedThenReplacedFile) {
+  faults::WriteAceDescriptions();
+  const Bytes original = faults::AceBytes();
+  WriteBytes("ACE.DAT", original);
+  // The file ends 40 bytes into row 1's record; row 2's record lies wholly behind the end.
+  const Bytes truncated(original.begin(), original.begin() + kAceRowBase[1] + 40);
+  Bytes replacement(original.size());
+  for (std::size_t i = 0; i < replacement.size(); ++i) {
+    replacement[i] = static_cast<std::uint8_t>(255 - i % 251);
+  }
+
+  std::string failure;
+  auto check = [&failure](const Bytes& bytes, int row) {
+    return [&failure, bytes, row] {
+      ExpectGridShows(bytes, kAceRowBase[row], faults::kAceRecord);
+      if (::testing::Test::HasFatalFailure()) failure = "row " + std::to_string(row);
+    };
+  };
+  platform::ScriptKey('\r');  // load row 1 from the original
+  platform::ScriptAction(check(original, 1));
+  platform::ScriptAction([&truncated] { WriteBytes("ACE.DAT", truncated); });
+  platform::ScriptKeys("LB\r");  // row 2: behind the new end, all zero
+  platform::ScriptAction(check(truncated, 2));
+  platform::ScriptKeys("LB\r");  // row 3 from the truncated file
+  platform::ScriptAction(check(truncated, 3));
+  platform::ScriptAction([&replacement] {
+    // Replaced the way an editor saves: a new file renamed over the old one.
+    WriteBytes("ACE.NEW", replacement);
+    std::rename("ACE.NEW", "ACE.DAT");
+  });
+  platform::ScriptKeys("LBBB\r");  // B cycles 4, 5, 1: row 1 again, now from the replacement
+  platform::ScriptAction(check(replacement, 1));
+  platform::ScriptKeys("\r42\r");  // an edit lands in the replacement file
+  platform::ScriptKey(27);
+  platform::ScriptExtended(16);
+
+  const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
+  EXPECT_FALSE(outcome.exhausted);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(failure, "");
+  Bytes expected = replacement;
+  expected[kAceRowBase[1] + 1] = 0x42;
+  EXPECT_EQ(testing_support::ReadBytes("ACE.DAT"), expected);
+}
+
+TEST_F(ReloadTest, RosterLoadShowsTruncatedFile) {
+  testing_support::WriteFile("KVQ_ROS.DAT", "1,Name\r\nEND\r\n");
+  Bytes roster(4 + 3 * 124);
+  roster[2] = 3;
+  for (std::size_t i = 4; i < roster.size(); ++i)
+    roster[i] = static_cast<std::uint8_t>(i % 200 + 1);
+  WriteBytes("ROSTER.DAT", roster);
+  const Bytes truncated(roster.begin(), roster.begin() + 4 + 124 + 10);
+
+  bool shown = false;
+  platform::ScriptKey('\r');  // entry 1
+  platform::ScriptAction([&truncated] { WriteBytes("ROSTER.DAT", truncated); });
+  platform::ScriptKey('L');
+  platform::ScriptExtended(80);  // down: entry 2, which now ends 10 bytes in
+  platform::ScriptKey('\r');
+  platform::ScriptAction([&] {
+    ExpectGridShows(truncated, 4 + 124, 124);
+    shown = !::testing::Test::HasFatalFailure();
+  });
+  platform::ScriptExtended(16);
+  const platform::RunOutcome outcome = platform::RunScripted(roster::Start);
+  EXPECT_FALSE(outcome.exhausted);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(testing_support::ReadBytes("ROSTER.DAT"), truncated);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Arbitrary byte streams from the terminal into the key decoder: every key it yields has the form
+// PollKey gives, nothing stays pending beyond one sequence, and cutting the stream into pieces
+// changes nothing as long as no timeout falls between them (and no sequence is overlong).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/terminal/codec.h"
+
+namespace {
+
+using platform::terminal::KeyDecoder;
+using platform::terminal::PcKey;
+
+// No unfinished sequence is longer than this; a longer pending text means bytes pile up.
+constexpr std::size_t kMostPending = 64;
+
+KeyDecoder WithTerminalSequences() {
+  KeyDecoder decoder;
+  // A few sequences as a terminal description names them, including ones the built-in forms
+  // read differently, so that the table path and its prefix waits are exercised.
+  platform::terminal::AddKeySequence(decoder, "\x1b[A", PcKey{'\0', 72});
+  platform::terminal::AddKeySequence(decoder, "\x1bOP", PcKey{'\0', 59});
+  platform::terminal::AddKeySequence(decoder, "\x1b[Z", PcKey{'\0', 15});
+  platform::terminal::AddKeySequence(decoder, "\x1b[1;2P", PcKey{'\0', 84});
+  platform::terminal::AddKeySequence(decoder, "\x1b[[A", PcKey{'\0', 59});
+  return decoder;
+}
+
+void CheckKeys(const std::vector<PcKey>& keys) {
+  for (const PcKey& key : keys) {
+    const bool plain = key.size() == 1 && key[0] != '\0';
+    const bool extended = key.size() == 2 && key[0] == '\0';
+    if (!plain && !extended)
+      fuzz_support::Broken("malformed key of size " + std::to_string(key.size()));
+  }
+}
+
+// True when an Esc is followed by a longer run of parameter and intermediate bytes than any key
+// sends. The decoder drops such a run when it sees it pending, so where it is cut matters; that
+// case is checked for well-formed keys only.
+bool HasOverlongSequence(std::string_view stream) {
+  for (std::size_t at = 0; at < stream.size(); ++at) {
+    if (stream[at] != 27) continue;
+    std::size_t run = at + 2;
+    while (run < stream.size() && stream[run] >= 0x20 && stream[run] <= 0x3F) ++run;
+    if (run - at > 24) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t piece = 1 + data[0] % 16;
+  const std::string_view stream(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  KeyDecoder whole = WithTerminalSequences();
+  std::vector<PcKey> wholeKeys;
+  platform::terminal::DecodeBytes(whole, stream, wholeKeys);
+  if (whole.pending.size() > kMostPending) fuzz_support::Broken("pending grew without bound");
+  platform::terminal::DecodeTimeout(whole, wholeKeys);
+  if (platform::terminal::DecoderPending(whole)) fuzz_support::Broken("pending after timeout");
+  CheckKeys(wholeKeys);
+
+  KeyDecoder pieces = WithTerminalSequences();
+  std::vector<PcKey> pieceKeys;
+  for (std::size_t at = 0; at < stream.size(); at += piece) {
+    platform::terminal::DecodeBytes(pieces, stream.substr(at, piece), pieceKeys);
+    if (pieces.pending.size() > kMostPending) fuzz_support::Broken("pending grew without bound");
+  }
+  platform::terminal::DecodeTimeout(pieces, pieceKeys);
+  CheckKeys(pieceKeys);
+  if (!HasOverlongSequence(stream) && pieceKeys != wholeKeys) {
+    fuzz_support::Broken("pieces of " + std::to_string(piece) + " bytes decode differently");
+  }
+  return 0;
+}

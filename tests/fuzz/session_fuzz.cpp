@@ -1,0 +1,270 @@
+// A whole editing session of either program: random keys (weighted toward the editor's own keys)
+// over a data file taken from the input. The harness watches the screen at every key wait the
+// way a user would, keeps its own log of the edits that the keys confirm, and checks that
+//  - the grid always shows the loaded record as the file holds it at that moment, and
+//  - afterwards the file differs from the original only by the logged edits, each holding the
+//    value that was typed.
+// A crash, a sanitizer report or a hang (libFuzzer's -timeout) also fails the run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ace/start.h"
+#include "fuzz_support.h"
+#include "platform/console.h"
+#include "platform/program.h"
+#include "platform/script/script.h"
+#include "roster/start.h"
+
+namespace {
+
+constexpr int kMaxKeys = 600;
+constexpr int kFrameColour = 9;
+constexpr int kHighlightColour = 14;
+
+// Record slot of each ace list row, as the pilot table lays them down.
+constexpr int kAceSlotOfRow[25] = {14, 23, 8,  12, 5,  21, 24, 10, 16, 4, 17, 15, 6,
+                                   7,  19, 22, 11, 13, 20, 3,  0,  18, 9, 1,  2};
+
+struct Program {
+  const char* dataName;
+  int recordLength;
+  int listLength;
+  int maxData;
+  void (*start)();
+  int (*baseOf)(int row);
+  int (*markerRow)(int row);
+  int (*markerColumn)(int row);
+};
+
+const Program kAce = {"ACE.DAT",
+                      93,
+                      25,
+                      3600,
+                      ace::Start,
+                      [](int row) { return 93 * kAceSlotOfRow[row - 1]; },
+                      [](int row) { return row <= 13 ? row + 2 : row - 11; },
+                      [](int row) { return row <= 13 ? 57 : 67; }};
+const Program kRoster = {"ROSTER.DAT",
+                         124,
+                         15,
+                         2048,
+                         roster::Start,
+                         [](int row) { return 4 + 124 * (row - 1); },
+                         [](int row) { return row <= 8 ? row + 2 : row - 6; },
+                         [](int row) { return row <= 8 ? 57 : 69; }};
+
+// One key press as the scripted host delivers it: one character, or code 0 and an extended code.
+struct Key {
+  bool extended;
+  int code;
+};
+
+// 256 keys, weighted toward what the editor acts on: arrows, hex digits, Enter, Esc, Tab, "L",
+// picker letters, Backspace, Shift-Tab, the control codes the prompt treats as moves, Alt-Q.
+std::vector<Key> BuildKeyTable() {
+  std::vector<Key> table;
+  auto add = [&](Key key, int weight) {
+    for (int i = 0; i < weight; ++i) table.push_back(key);
+  };
+  for (int code : {72, 80, 75, 77}) add({true, code}, 8);
+  for (char c : std::string_view("0123456789ABCDEF")) add({false, c}, 3);
+  for (char c : std::string_view("abcdef")) add({false, c}, 1);
+  add({false, 13}, 24);
+  add({false, 27}, 10);
+  add({false, 9}, 8);
+  add({false, 'L'}, 8);
+  add({false, 'l'}, 2);
+  for (char c = 'G'; c <= 'Z'; ++c) add({false, c}, 1);
+  add({false, 8}, 8);
+  add({true, 15}, 4);
+  for (int code : {1, 2, 3, 4}) add({false, code}, 2);
+  add({true, 16}, 1);
+  add({true, 59}, 1);
+  for (int c = 32; table.size() < 256; c = c == 126 ? 32 : c + 1) add({false, c}, 1);
+  return table;
+}
+
+std::string RowSlice(int row, int first, int last) {
+  return platform::RowText(row).substr(static_cast<std::size_t>(first - 1),
+                                       static_cast<std::size_t>(last - first + 1));
+}
+
+std::string Hex2(int value) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+int HexDigit(char c) {
+  return c <= '9' ? c - '0' : c - 'A' + 10;
+}
+
+struct Edit {
+  std::size_t position;
+  std::uint8_t value;
+};
+
+// What the harness knows of the session, from the screen and its own keys only.
+struct Watcher {
+  const Program* program = nullptr;
+  int loadedBase = -1;  // file offset of the record the grid shows; -1 before the first load
+  bool lastWasPicker = false;
+  bool promptFresh = true;  // the next prompt starts with an empty entry
+  std::string entry;        // the digits typed into the current prompt
+  std::vector<Edit> edits;  // every confirmed edit, in order
+
+  // The list row that the picker marks, or 0 when it marks none or more than one.
+  int MarkedRow() const {
+    int found = 0;
+    for (int row = 1; row <= program->listLength; ++row) {
+      const platform::Cell& cell =
+          platform::CellAt(program->markerRow(row), program->markerColumn(row));
+      if (cell.code == '<' && cell.fg == kHighlightColour) {
+        if (found != 0) return 0;
+        found = row;
+      }
+    }
+    return found;
+  }
+
+  void CheckGridShowsFile() const {
+    const std::string file = fuzz_support::ReadWhole(program->dataName);
+    for (int k = 0; k < program->recordLength; ++k) {
+      const std::size_t at = static_cast<std::size_t>(loadedBase + k);
+      const int expected = at < file.size() ? static_cast<std::uint8_t>(file[at]) : 0;
+      const int m = k % 16;
+      const int row = 3 + k / 16;
+      const int column = 3 * m + 2 * (m / 4) + 2;
+      const std::string digits = Hex2(expected);
+      // Cells are read one by one: this runs at every key, and whole rows would be slow.
+      if (platform::CellAt(row, column).code != digits[0] ||
+          platform::CellAt(row, column + 1).code != digits[1]) {
+        fuzz_support::Broken("grid offset " + std::to_string(k) + " shows " +
+                             RowSlice(row, column, column + 1) + ", file holds " + digits);
+      }
+    }
+  }
+
+  void InPicker(Key key) {
+    const int marked = MarkedRow();
+    if (marked == 0) fuzz_support::Broken("the picker marks no single row");
+    if (!key.extended && key.code == 13) loadedBase = program->baseOf(marked);
+  }
+
+  void InPrompt(Key key) {
+    if (promptFresh) entry.clear();
+    promptFresh = false;
+    std::string field = entry + std::string(2 - entry.size(), '.');
+    if (RowSlice(23, 19, 20) != field) {
+      fuzz_support::Broken("the prompt shows " + RowSlice(23, 19, 20) + " for " + field);
+    }
+    const std::string old = RowSlice(23, 13, 14);
+    const int offset = std::stoi(RowSlice(21, 9, 11));
+    if (key.extended) {
+      if (key.code == 72 || key.code == 80 || key.code == 75 || key.code == 77 || key.code == 15) {
+        promptFresh = true;
+      }
+      return;
+    }
+    char c = static_cast<char>(key.code);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) {
+      if (entry.size() < 2) entry += c;
+    } else if (c == 8) {
+      if (!entry.empty()) entry.pop_back();
+    } else if (c == 9 || c == 3 || c == 27) {
+      promptFresh = true;
+    } else if (c == 13 || c == 1 || c == 2 || c == 4) {
+      // These finish the prompt and keep what was typed: two digits that differ get written.
+      promptFresh = true;
+      if (entry.size() == 2 && entry != old) {
+        const int value = HexDigit(entry[0]) * 16 + HexDigit(entry[1]);
+        edits.push_back(
+            {static_cast<std::size_t>(loadedBase + offset), static_cast<std::uint8_t>(value)});
+      }
+    }
+  }
+
+  // Runs when the program waits for key.
+  void Observe(Key key) {
+    const bool picker = platform::CellAt(23, 1).fg == kFrameColour;
+    const bool prompt = RowSlice(23, 1, 12) == "Change from ";
+    if (!picker) {
+      if (loadedBase < 0) fuzz_support::Broken("editing before any record was loaded");
+      CheckGridShowsFile();
+    }
+    if (picker) {
+      InPicker(key);
+    } else if (prompt) {
+      if (lastWasPicker) promptFresh = true;
+      InPrompt(key);
+    } else {
+      promptFresh = true;
+    }
+    lastWasPicker = picker;
+  }
+};
+
+void WriteDescriptionFiles() {
+  fuzz_support::WriteWhole("KVQ_ACE.DAT", "0,Opaque zero\r\n4,Name pointer low\r\nEND\r\n");
+  fuzz_support::WriteWhole("KVQ_ROS.DAT", "1,Name\r\n17,Seventeen\r\nEND\r\n");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::EnterWorkFolder();
+  fuzz_support::UseFastFileCalls();
+  WriteDescriptionFiles();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::vector<Key> keyTable = BuildKeyTable();
+  if (size < 3) return 0;
+  const Program& program = (data[0] & 1) ? kRoster : kAce;
+  const std::size_t wanted = static_cast<std::size_t>(data[1] | data[2] << 8) %
+                             static_cast<std::size_t>(program.maxData + 1);
+  const std::size_t dataLength = std::min(wanted, size - 3);
+  const std::string original(reinterpret_cast<const char*>(data) + 3, dataLength);
+  std::remove("ACE.DAT");
+  std::remove("ROSTER.DAT");
+  fuzz_support::WriteWhole(program.dataName, original);
+
+  platform::ScriptReset();
+  Watcher watcher;
+  watcher.program = &program;
+  const std::size_t keyCount = std::min<std::size_t>(size - 3 - dataLength, kMaxKeys);
+  for (std::size_t i = 0; i < keyCount; ++i) {
+    const Key key = keyTable[data[3 + dataLength + i]];
+    platform::ScriptAction([&watcher, key] { watcher.Observe(key); });
+    if (key.extended) {
+      platform::ScriptExtended(key.code);
+    } else {
+      platform::ScriptKey(static_cast<char>(key.code));
+    }
+  }
+  const platform::RunOutcome outcome = platform::RunScripted(program.start);
+  if (outcome.status != 0) {
+    fuzz_support::Broken("status " + std::to_string(outcome.status) + ": " +
+                         platform::LastReportLine());
+  }
+
+  std::string expected = original;
+  for (const Edit& edit : watcher.edits) {
+    if (edit.position >= expected.size()) expected.resize(edit.position + 1, '\0');
+    expected[edit.position] = static_cast<char>(edit.value);
+  }
+  const std::string now = fuzz_support::ReadWhole(program.dataName);
+  if (now != expected) {
+    std::size_t at = 0;
+    while (at < now.size() && at < expected.size() && now[at] == expected[at]) ++at;
+    fuzz_support::Broken("the file differs from the logged edits at offset " + std::to_string(at) +
+                         " (" + std::to_string(watcher.edits.size()) + " edits logged)");
+  }
+  return 0;
+}
