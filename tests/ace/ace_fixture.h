@@ -12,7 +12,12 @@
 
 namespace ace_test {
 
+using testing_support::AltQ;
 using testing_support::Bytes;
+using testing_support::Down;
+using testing_support::Left;
+using testing_support::Right;
+using testing_support::Up;
 
 constexpr int kRecordLength = 93;
 constexpr int kNameArea = 2326;
@@ -70,21 +75,6 @@ inline void Put(Bytes& bytes, std::size_t offset, const std::string& text) {
     bytes[offset + j] = static_cast<std::uint8_t>(text[j]);
 }
 
-inline void Up() {
-  platform::ScriptExtended(72);
-}
-inline void Down() {
-  platform::ScriptExtended(80);
-}
-inline void Left() {
-  platform::ScriptExtended(75);
-}
-inline void Right() {
-  platform::ScriptExtended(77);
-}
-inline void AltQ() {
-  platform::ScriptExtended(16);
-}
 inline void Enter() {
   platform::ScriptKey('\r');
 }

@@ -13,7 +13,13 @@
 
 namespace editor_fixture {
 
+using testing_support::AltQ;
 using testing_support::Bytes;
+using testing_support::Down;
+using testing_support::Left;
+using testing_support::Right;
+using testing_support::ShiftTab;
+using testing_support::Up;
 
 constexpr int kRecordSpacing = 200;
 inline int StandInBase(int entry) {
@@ -112,24 +118,5 @@ class EditorTest : public testing_support::TempDirTest {
   Bytes original_;
   std::string dataName_;
 };
-
-inline void Up() {
-  platform::ScriptExtended(72);
-}
-inline void Down() {
-  platform::ScriptExtended(80);
-}
-inline void Left() {
-  platform::ScriptExtended(75);
-}
-inline void Right() {
-  platform::ScriptExtended(77);
-}
-inline void ShiftTab() {
-  platform::ScriptExtended(15);
-}
-inline void AltQ() {
-  platform::ScriptExtended(16);
-}
 
 }  // namespace editor_fixture

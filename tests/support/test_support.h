@@ -82,4 +82,24 @@ inline bool ColoursAre(int row, int first, int last, int fg, int bg) {
   return true;
 }
 
+// Scripted presses of the extended keys the editors take: code 0, then the key's code.
+inline void Up() {
+  platform::ScriptExtended(72);
+}
+inline void Down() {
+  platform::ScriptExtended(80);
+}
+inline void Left() {
+  platform::ScriptExtended(75);
+}
+inline void Right() {
+  platform::ScriptExtended(77);
+}
+inline void ShiftTab() {
+  platform::ScriptExtended(15);
+}
+inline void AltQ() {
+  platform::ScriptExtended(16);
+}
+
 }  // namespace testing_support
