@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""Side-by-side benchmark of kvq-ace and the terminal hex editors hexedit, bvi and dhex.
+
+Each program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color) on a copy of the same
+synthetic ACE.DAT. Per program and round it measures start-up (spawn until the first full screen
+stays quiet, and the bytes written), idle CPU over 5 s, 1000 paced cursor moves and 100 one-byte
+edits (CPU per key, bytes per key, key-to-screen latency), and peak memory (VmHWM). Programs run
+interleaved A B C D over the rounds; medians and ratios (kvq-ace / peer) are printed at the end.
+
+Usage: bench.py [--kvq-ace PATH] [--make-demo PATH] [--rounds N] [--moves N] [--edits N]
+Missing peers are installed with apt-get (Debian packages hexedit, bvi, dhex).
+"""
+
+import argparse
+import fcntl
+import json
+import os
+import pty
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+TICK = os.sysconf("SC_CLK_TCK")
+QUIET_START = 0.25   # the first screen counts as complete after this long without output
+QUIET_KEY = 0.010    # a key's screen update counts as complete after this long without output
+NO_ANSWER = 0.5      # a key that changes nothing on screen
+
+
+class Session:
+    """One program in a pseudo-terminal."""
+
+    def __init__(self, argv, cwd):
+        self.spawned = time.monotonic()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.chdir(cwd)
+            os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                              LINES="25", COLUMNS="80")
+            os.execvp(argv[0], argv)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.kill(self.pid, signal.SIGWINCH)
+        self.received = 0
+        self.seen = b""
+
+    def read_burst(self, quiet, first_timeout):
+        """Reads until no byte came for `quiet` seconds; returns (bytes, time of the last byte)."""
+        count, last = 0, None
+        timeout = first_timeout
+        while True:
+            ready, _, _ = select.select([self.fd], [], [], timeout)
+            if not ready:
+                break
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            count += len(chunk)
+            if len(self.seen) < 65536:
+                self.seen += chunk
+            last = time.monotonic()
+            timeout = quiet
+        self.received += count
+        return count, last
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def cpu_ns(self):
+        with open("/proc/%d/schedstat" % self.pid) as stat:
+            return int(stat.read().split()[0])
+
+    def cpu_ticks(self):
+        with open("/proc/%d/stat" % self.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+
+    def peak_kib(self):
+        with open("/proc/%d/status" % self.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return 0
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+# The arrows as xterm sends them in application keypad mode; every program here reads this form.
+RIGHT, LEFT = b"\x1bOC", b"\x1bOD"
+
+# Per program: command, keys that reach the first editing state, one edit's keys (each key is
+# sent once the screen went quiet after the one before), and the key that confirms an edit.
+PROGRAMS = {
+    "kvq-ace": {"argv": None, "ready": [b"\r"], "enter_edit": [b"\r"],
+                "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"]},
+    # hexedit overwrites at the cursor as digits are typed; F2 saves.
+    "hexedit": {"argv": ["hexedit", "ACE.DAT"], "ready": [], "enter_edit": [],
+                "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\x1bOQ"]},
+    # bvi: r replaces the byte under the cursor with the two digits typed, :w saves.
+    # (space steps on, across line ends).
+    "bvi": {"argv": ["bvi", "ACE.DAT"], "ready": [], "enter_edit": [], "confirm": 3,
+            "edit": lambda v: [b"r", b"%X" % (v >> 4), b"%X" % (v & 15), b":w\r", b" "]},
+    # dhex: typing overwrites in the hex column; no save key was found that writes without
+    # leaving the program, so its edits stay in memory (see bytes_changed_on_disk).
+    "dhex": {"argv": ["dhex", "ACE.DAT"], "ready": [], "enter_edit": [],
+             "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15)]},
+}
+
+
+def ensure_peers():
+    missing = [name for name in ("hexedit", "bvi", "dhex") if shutil.which(name) is None]
+    if missing:
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
+        subprocess.run(sudo + ["apt-get", "install", "-y", "-q"] + missing, check=True,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
+def paced(session, keys):
+    """Sends keys one by one, each after the screen went quiet; returns latencies and bytes."""
+    latencies, sizes = [], []
+    for key in keys:
+        sent = time.monotonic()
+        session.send(key)
+        count, last = session.read_burst(QUIET_KEY, NO_ANSWER)
+        latencies.append((last - sent) if last else None)
+        sizes.append(count)
+    return latencies, sizes
+
+
+def run_one(name, spec, folder, args):
+    work = tempfile.mkdtemp(prefix="kvq-bench-")
+    for item in os.listdir(folder):
+        shutil.copy(os.path.join(folder, item), work)
+    session = Session(spec["argv"], work)
+    result = {}
+    try:
+        count, last = session.read_burst(QUIET_START, 5.0)
+        result["startup_s"] = last - session.spawned
+        result["startup_bytes"] = count
+        paced(session, spec["ready"])
+        session.read_burst(QUIET_START, QUIET_START)
+
+        ticks, ns = session.cpu_ticks(), session.cpu_ns()
+        time.sleep(5)
+        result["idle_ticks"] = session.cpu_ticks() - ticks
+        result["idle_cpu_percent"] = (session.cpu_ns() - ns) / 5e9 * 100
+
+        ns = session.cpu_ns()
+        # Eight moves right, eight back: every key moves the cursor in every program, none
+        # reaches a line end where one of them would wrap or refuse.
+        moves = [(RIGHT if (i // 8) % 2 == 0 else LEFT) for i in range(args.moves)]
+        latencies, sizes = paced(session, moves)
+        result["move_cpu_us"] = (session.cpu_ns() - ns) / 1000 / args.moves
+        result["move_bytes"] = sum(sizes) / args.moves
+        answered = [x for x in latencies if x is not None]
+        result["move_unanswered"] = len(latencies) - len(answered)
+        answered = answered or [NO_ANSWER]
+        result["move_latency_median_us"] = statistics.median(answered) * 1e6
+        result["move_latency_p95_us"] = sorted(answered)[max(0, int(len(answered) * 0.95) - 1)] * 1e6
+
+        paced(session, spec["enter_edit"])
+        ns = session.cpu_ns()
+        keys, confirm_latency, edit_bytes = 0, [], 0
+        for i in range(args.edits):
+            edit = spec["edit"]((i * 37 + 11) & 0xFF)
+            latencies, sizes = paced(session, edit)
+            keys += len(edit)
+            edit_bytes += sum(sizes)
+            # The latency of the key that confirms the edit (for kvq-ace: writes and flushes it).
+            confirm = latencies[min(spec.get("confirm", 2), len(latencies) - 1)]
+            if confirm is not None:
+                confirm_latency.append(confirm)
+        result["edit_cpu_us_per_key"] = (session.cpu_ns() - ns) / 1000 / keys
+        result["edit_bytes_per_key"] = edit_bytes / keys
+        result["edit_confirm_latency_median_us"] = statistics.median(confirm_latency or [NO_ANSWER]) * 1e6
+        result["peak_kib"] = session.peak_kib()
+    finally:
+        session.close()
+    # How many bytes of the file the edits changed on the disk (after the program's own save).
+    with open(os.path.join(folder, "ACE.DAT"), "rb") as before, \
+            open(os.path.join(work, "ACE.DAT"), "rb") as after:
+        old, new = before.read(), after.read()
+    result["bytes_changed_on_disk"] = sum(1 for a, b in zip(old, new) if a != b) + \
+        abs(len(old) - len(new))
+    shutil.rmtree(work, ignore_errors=True)
+    return result
+
+
+FIGURES = [
+    ("startup_s", "start-up to a quiet full screen (s)"),
+    ("startup_bytes", "bytes written at start-up"),
+    ("idle_ticks", "idle CPU over 5 s (clock ticks)"),
+    ("idle_cpu_percent", "idle CPU (%)"),
+    ("move_cpu_us", "CPU per cursor move (us)"),
+    ("move_bytes", "bytes per cursor move"),
+    ("move_latency_median_us", "cursor move latency, median (us)"),
+    ("move_latency_p95_us", "cursor move latency, p95 (us)"),
+    ("edit_cpu_us_per_key", "CPU per key while editing (us)"),
+    ("edit_bytes_per_key", "bytes per key while editing"),
+    ("edit_confirm_latency_median_us", "latency of the confirming key, median (us)"),
+    ("peak_kib", "peak memory VmHWM (KiB)"),
+    ("bytes_changed_on_disk", "file bytes changed by the edits"),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--kvq-ace", default=os.path.join(ROOT, "build", "bin", "kvq-ace"))
+    parser.add_argument("--make-demo", default=os.path.join(ROOT, "build", "bin", "make-demo"))
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--moves", type=int, default=1000)
+    parser.add_argument("--edits", type=int, default=100)
+    parser.add_argument("--only", nargs="*", default=list(PROGRAMS))
+    parser.add_argument("--json", help="also write every round's figures to this file")
+    args = parser.parse_args()
+    ensure_peers()
+    PROGRAMS["kvq-ace"]["argv"] = [os.path.abspath(args.kvq_ace)]
+
+    folder = tempfile.mkdtemp(prefix="kvq-bench-data-")
+    subprocess.run([args.make_demo, folder], check=True, stdout=subprocess.DEVNULL)
+    names = [n for n in PROGRAMS if n in args.only]
+    rounds = {name: [] for name in names}
+    for number in range(args.rounds):
+        for name in names:
+            rounds[name].append(run_one(name, PROGRAMS[name], folder, args))
+            print("round %d %-8s %s" % (number + 1, name, json.dumps(rounds[name][-1])),
+                  flush=True)
+    shutil.rmtree(folder, ignore_errors=True)
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump(rounds, out, indent=1)
+
+    medians = {n: {k: statistics.median(r[k] for r in rounds[n]) for k, _ in FIGURES}
+               for n in names}
+    print("\nmedians over %d rounds" % args.rounds)
+    print("%-46s" % "figure" + "".join("%12s" % n for n in names))
+    for key, label in FIGURES:
+        print("%-46s" % label + "".join("%12.4g" % medians[n][key] for n in names))
+    if "kvq-ace" in names:
+        print("\nratio kvq-ace / peer")
+        peers = [n for n in names if n != "kvq-ace"]
+        print("%-46s" % "figure" + "".join("%12s" % n for n in peers))
+        for key, label in FIGURES:
+            cells = []
+            for peer in peers:
+                base = medians[peer][key]
+                cells.append("%12.3f" % (medians["kvq-ace"][key] / base) if base else "%12s" % "-")
+            print("%-46s" % label + "".join(cells))
+
+
+if __name__ == "__main__":
+    main()
