@@ -113,9 +113,9 @@ PROGRAMS = {
     "hexedit": {"argv": ["hexedit", "ACE.DAT"], "ready": [], "enter_edit": [],
                 "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\x1bOQ"]},
     # bvi: r replaces the byte under the cursor with the two digits typed, :w saves.
-    # (space steps on, across line ends).
+    # bvi stays on the byte (its moves stop at line ends), so each edit rewrites the same byte.
     "bvi": {"argv": ["bvi", "ACE.DAT"], "ready": [], "enter_edit": [], "confirm": 3,
-            "edit": lambda v: [b"r", b"%X" % (v >> 4), b"%X" % (v & 15), b":w\r", b" "]},
+            "edit": lambda v: [b"r", b"%X" % (v >> 4), b"%X" % (v & 15), b":w\r"]},
     # dhex: typing overwrites in the hex column; no save key was found that writes without
     # leaving the program, so its edits stay in memory (see bytes_changed_on_disk).
     "dhex": {"argv": ["dhex", "ACE.DAT"], "ready": [], "enter_edit": [],

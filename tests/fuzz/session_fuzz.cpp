@@ -132,19 +132,20 @@ struct Watcher {
   }
 
   void CheckGridShowsFile() const {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     const std::string file = fuzz_support::ReadWhole(program->dataName);
+    // The console is read directly: this runs at every key, and cell by cell calls are slow.
+    const platform::ConsoleState& console = platform::Console();
     for (int k = 0; k < program->recordLength; ++k) {
       const std::size_t at = static_cast<std::size_t>(loadedBase + k);
       const int expected = at < file.size() ? static_cast<std::uint8_t>(file[at]) : 0;
       const int m = k % 16;
       const int row = 3 + k / 16;
       const int column = 3 * m + 2 * (m / 4) + 2;
-      const std::string digits = Hex2(expected);
-      // Cells are read one by one: this runs at every key, and whole rows would be slow.
-      if (platform::CellAt(row, column).code != digits[0] ||
-          platform::CellAt(row, column + 1).code != digits[1]) {
+      const platform::Cell* cells = &console.cells[row - 1][column - 1];
+      if (cells[0].code != kDigits[expected >> 4] || cells[1].code != kDigits[expected & 15]) {
         fuzz_support::Broken("grid offset " + std::to_string(k) + " shows " +
-                             RowSlice(row, column, column + 1) + ", file holds " + digits);
+                             RowSlice(row, column, column + 1) + ", file holds " + Hex2(expected));
       }
     }
   }
