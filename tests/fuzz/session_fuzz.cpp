@@ -103,6 +103,16 @@ int HexDigit(char c) {
   return c <= '9' ? c - '0' : c - 'A' + 10;
 }
 
+// The screen as text, for the report of a failed check.
+std::string ScreenDump() {
+  std::string dump = "\n--- screen ---\n";
+  for (int row = 1; row <= platform::kRows; ++row) {
+    for (char c : platform::RowText(row)) dump += (c >= 32 && c < 127) ? c : '?';
+    dump += '\n';
+  }
+  return dump;
+}
+
 struct Edit {
   std::size_t position;
   std::uint8_t value;
@@ -111,6 +121,7 @@ struct Edit {
 // What the harness knows of the session, from the screen and its own keys only.
 struct Watcher {
   const Program* program = nullptr;
+  int listRows = 0;     // list rows whose marker places can hold a marker
   int loadedBase = -1;  // file offset of the record the grid shows; -1 before the first load
   bool lastWasPicker = false;
   bool promptFresh = true;  // the next prompt starts with an empty entry
@@ -120,7 +131,7 @@ struct Watcher {
   // The list row that the picker marks, or 0 when it marks none or more than one.
   int MarkedRow() const {
     int found = 0;
-    for (int row = 1; row <= program->listLength; ++row) {
+    for (int row = 1; row <= listRows; ++row) {
       const platform::Cell& cell =
           platform::CellAt(program->markerRow(row), program->markerColumn(row));
       if (cell.code == '<' && cell.fg == kHighlightColour) {
@@ -152,7 +163,7 @@ struct Watcher {
 
   void InPicker(Key key) {
     const int marked = MarkedRow();
-    if (marked == 0) fuzz_support::Broken("the picker marks no single row");
+    if (marked == 0) fuzz_support::Broken("the picker marks no single row" + ScreenDump());
     if (!key.extended && key.code == 13) loadedBase = program->baseOf(marked);
   }
 
@@ -239,6 +250,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScriptReset();
   Watcher watcher;
   watcher.program = &program;
+  // A roster of fewer than 9 entries has one column with 16-character names, which reach into
+  // the marker places of the second column: only the first 8 rows can be marked there.
+  watcher.listRows = program.listLength;
+  if (&program == &kRoster && (original.size() < 3 || static_cast<std::uint8_t>(original[2]) < 9)) {
+    watcher.listRows = 8;
+  }
   const std::size_t keyCount = std::min<std::size_t>(size - 3 - dataLength, kMaxKeys);
   for (std::size_t i = 0; i < keyCount; ++i) {
     const Key key = keyTable[data[3 + dataLength + i]];
