@@ -143,17 +143,17 @@ def paced(session, keys):
     return latencies, sizes
 
 
-def run_one(name, spec, folder, args):
+def run_one(name, setup, folder, args):
     work = tempfile.mkdtemp(prefix="kvq-bench-")
     for item in os.listdir(folder):
         shutil.copy(os.path.join(folder, item), work)
-    session = Session(spec["argv"], work)
+    session = Session(setup["argv"], work)
     result = {}
     try:
         count, last = session.read_burst(QUIET_START, 5.0)
         result["startup_s"] = last - session.spawned
         result["startup_bytes"] = count
-        paced(session, spec["ready"])
+        paced(session, setup["ready"])
         session.read_burst(QUIET_START, QUIET_START)
 
         ticks, ns = session.cpu_ticks(), session.cpu_ns()
@@ -174,16 +174,16 @@ def run_one(name, spec, folder, args):
         result["move_latency_median_us"] = statistics.median(answered) * 1e6
         result["move_latency_p95_us"] = sorted(answered)[max(0, int(len(answered) * 0.95) - 1)] * 1e6
 
-        paced(session, spec["enter_edit"])
+        paced(session, setup["enter_edit"])
         ns = session.cpu_ns()
         keys, confirm_latency, edit_bytes = 0, [], 0
         for i in range(args.edits):
-            edit = spec["edit"]((i * 37 + 11) & 0xFF)
+            edit = setup["edit"]((i * 37 + 11) & 0xFF)
             latencies, sizes = paced(session, edit)
             keys += len(edit)
             edit_bytes += sum(sizes)
             # The latency of the key that confirms the edit (for kvq-ace: writes and flushes it).
-            confirm = latencies[min(spec.get("confirm", 2), len(latencies) - 1)]
+            confirm = latencies[min(setup.get("confirm", 2), len(latencies) - 1)]
             if confirm is not None:
                 confirm_latency.append(confirm)
         result["edit_cpu_us_per_key"] = (session.cpu_ns() - ns) / 1000 / keys
