@@ -265,7 +265,7 @@ def case_sigkill(args):
 
 
 def signal_run(args, program, mode, sig):
-    rng = random.Random(hash((program, mode, sig)) & 0xFFFF)
+    rng = random.Random("%s %s %d" % (os.path.basename(program), mode, sig))
     work = tempfile.mkdtemp(prefix="kvq-signal-")
     name, original, base = (ace_files if program == args.ace else roster_files)(work, rng)
     first = 1 if program == args.ace else 0
