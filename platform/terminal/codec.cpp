@@ -6,8 +6,10 @@ namespace platform::terminal {
 namespace {
 
 constexpr char kEsc = 27;
-// A control sequence longer than this is garbage, not a key.
+// A control sequence longer than this, counting its final byte, is garbage, not a key. It is
+// dropped whole, the same way whether it arrives in one read or in several.
 constexpr std::size_t kLongestSequence = 32;
+using Skip = KeyDecoder::Skip;
 
 // Modifier bits as xterm sends them (parameter value minus one).
 constexpr int kShift = 1;
@@ -166,8 +168,29 @@ bool LetterKey(char final, int mods, std::vector<PcKey>& keys) {
   }
 }
 
+// The parameter (0x30-0x3F) and intermediate (0x20-0x2F) bytes between Esc [ and the final byte.
+// "$" counts as a final byte: rxvt ends its Shift keys with it.
+bool InCsiBody(char c) {
+  return c >= 0x20 && c <= 0x3F && c != '$';
+}
+bool IsCsiFinal(char c) {
+  return c == '$' || (c >= 0x40 && c <= 0x7E);
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The bytes used by a sequence whose body runs to the end of the input: 0 to wait for the rest,
+// or, once the sequence is too long to be a key however it goes on, all of them, while skip
+// records that its rest is to be dropped as it arrives.
+std::size_t Unfinished(std::string_view in, Skip kind, Skip& skip) {
+  if (in.size() < kLongestSequence) return 0;
+  skip = kind;
+  return in.size();
+}
+
 // Esc [ ...: returns the bytes used, or 0 while the sequence is not complete.
-std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys) {
+std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys, Skip& skip) {
   if (in.size() < 3) return 0;
   if (in[2] == '[') {  // the Linux console's F1 to F5: Esc [ [ A to Esc [ [ E
     if (in.size() < 4) return 0;
@@ -177,10 +200,12 @@ std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys) {
   std::size_t i = 2;
   while (i < in.size() && in[i] >= 0x30 && in[i] <= 0x3F) ++i;
   const std::string_view parameterText = in.substr(2, i - 2);
-  while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x2F && in[i] != '$') ++i;
-  if (i >= in.size()) return in.size() > kLongestSequence ? in.size() : 0;
+  bool malformed = false;  // a parameter byte after an intermediate byte: no key, dropped whole
+  for (; i < in.size() && InCsiBody(in[i]); ++i) malformed = malformed || in[i] >= 0x30;
+  if (i >= in.size()) return Unfinished(in, Skip::kControlSequence, skip);
+  if (!IsCsiFinal(in[i])) return i;  // broken: the odd byte (a control byte, Esc...) stays
   const char final = in[i];
-  if (final != '$' && (final < 0x40 || final > 0x7E)) return i;  // broken: the odd byte stays
+  if (malformed || i + 1 > kLongestSequence) return i + 1;
   const std::vector<int> parameters = Parameters(parameterText);
   if (parameters.empty()) return i + 1;
   const int first = parameters[0];
@@ -201,14 +226,15 @@ std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys) {
 }
 
 // Esc O ...: cursor and keypad keys in application mode, F1 to F4.
-std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys) {
+std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys, Skip& skip) {
   std::size_t i = 2;
   int modifier = 0;  // some terminals put the modifier here: Esc O 5 C
-  while (i < in.size() && in[i] >= '0' && in[i] <= '9') {
+  while (i < in.size() && IsDigit(in[i])) {
     modifier =
         std::min(modifier * 10 + (in[i++] - '0'), 9999);  // long digit runs must not overflow
   }
-  if (i >= in.size()) return in.size() > kLongestSequence ? in.size() : 0;
+  if (i >= in.size()) return Unfinished(in, Skip::kSs3Sequence, skip);
+  if (i + 1 > kLongestSequence) return i + 1;
   const char final = in[i];
   const int mods = ModifiersOf(modifier);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // Esc O j to Esc O y
@@ -226,7 +252,7 @@ std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys) {
   return i + 1;
 }
 
-std::size_t DecodeEscape(const KeyDecoder& decoder, std::string_view in, std::vector<PcKey>& keys) {
+std::size_t DecodeEscape(KeyDecoder& decoder, std::string_view in, std::vector<PcKey>& keys) {
   if (in.size() < 2) return 0;
   const std::pair<std::string, PcKey>* best = nullptr;
   bool longerKnown = false;
@@ -243,8 +269,8 @@ std::size_t DecodeEscape(const KeyDecoder& decoder, std::string_view in, std::ve
   }
   if (longerKnown) return 0;
   switch (in[1]) {
-    case '[': return DecodeCsi(in, keys);
-    case 'O': return DecodeSs3(in, keys);
+    case '[': return DecodeCsi(in, keys, decoder.skipping);
+    case 'O': return DecodeSs3(in, keys, decoder.skipping);
     case kEsc: keys.push_back("\x1b"); return 1;  // Esc pressed twice: the second one starts anew
     default: break;
   }
@@ -284,7 +310,7 @@ std::size_t DecodeUtf8(std::string_view in, std::vector<PcKey>& keys) {
   return length;
 }
 
-std::size_t DecodeOne(const KeyDecoder& decoder, std::string_view in, std::vector<PcKey>& keys) {
+std::size_t DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<PcKey>& keys) {
   const auto b = static_cast<unsigned char>(in[0]);
   if (b == kEsc) return DecodeEscape(decoder, in, keys);
   if (b == 127) {
@@ -299,6 +325,18 @@ std::size_t DecodeOne(const KeyDecoder& decoder, std::string_view in, std::vecto
   return 1;
 }
 
+// Drops what arrives of an over-long sequence whose start is already gone: the rest of its body,
+// then its end as DecodeCsi and DecodeSs3 take it (a control sequence's final byte, or any byte
+// after Esc O and digits). A byte that cannot end a control sequence stays, as it does there.
+std::size_t SkipRest(KeyDecoder& decoder, std::string_view in) {
+  const bool csi = decoder.skipping == Skip::kControlSequence;
+  std::size_t i = 0;
+  while (i < in.size() && (csi ? InCsiBody(in[i]) : IsDigit(in[i]))) ++i;
+  if (i >= in.size()) return i;
+  decoder.skipping = Skip::kNothing;
+  return (!csi || IsCsiFinal(in[i])) ? i + 1 : i;
+}
+
 }  // namespace
 
 void AddKeySequence(KeyDecoder& decoder, std::string_view sequence, const PcKey& key) {
@@ -310,7 +348,12 @@ void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>
   decoder.pending.append(bytes);
   std::size_t at = 0;
   while (at < decoder.pending.size()) {
-    const std::size_t used = DecodeOne(decoder, std::string_view(decoder.pending).substr(at), keys);
+    const std::string_view rest = std::string_view(decoder.pending).substr(at);
+    if (decoder.skipping != Skip::kNothing) {
+      at += SkipRest(decoder, rest);  // uses all of rest, or ends the skipping
+      continue;
+    }
+    const std::size_t used = DecodeOne(decoder, rest, keys);
     if (used == 0) break;
     at += used;
   }
@@ -326,6 +369,7 @@ void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys) {
     if (const int alt = AltCode(p[1])) keys.push_back(Extended(alt));
   }
   decoder.pending.clear();
+  decoder.skipping = Skip::kNothing;  // what comes after the wait is typed anew
 }
 
 char32_t Cp437ToUnicode(std::uint8_t code) {

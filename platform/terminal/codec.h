@@ -16,6 +16,10 @@ using PcKey = std::string;
 
 struct KeyDecoder {
   std::string pending;  // the start of a sequence that is not complete yet
+  // What the rest of an over-long sequence is, once its start has been dropped: its remaining
+  // bytes are dropped as they arrive, up to and including its final byte.
+  enum class Skip : std::uint8_t { kNothing, kControlSequence, kSs3Sequence };
+  Skip skipping = Skip::kNothing;
   // Sequences the terminal description names (from terminfo), tried before the built-in forms.
   std::vector<std::pair<std::string, PcKey>> known;
 };
@@ -25,13 +29,15 @@ struct KeyDecoder {
 void AddKeySequence(KeyDecoder& decoder, std::string_view sequence, const PcKey& key);
 // Feeds what the terminal sent and appends every key it completes to keys, in order. The start
 // of an unfinished sequence stays pending until more bytes or DecodeTimeout settle it. Sequences
-// the decoder does not know are dropped whole.
+// the decoder does not know, and sequences too long to be keys, are dropped whole. The keys do
+// not depend on how the bytes are split between calls, as long as no timeout falls between them.
 void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>& keys);
 // No more bytes came in time: a pending lone Esc is the Esc key, Esc and one character an Alt
-// key, anything else pending is dropped.
+// key, anything else pending is dropped, and an over-long sequence being skipped has ended.
 void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys);
+// True while the decoder waits for the rest of a sequence, which DecodeTimeout then settles.
 inline bool DecoderPending(const KeyDecoder& decoder) {
-  return !decoder.pending.empty();
+  return !decoder.pending.empty() || decoder.skipping != KeyDecoder::Skip::kNothing;
 }
 
 // The Unicode character that shows code page 437 code; code 0 shows as a blank.

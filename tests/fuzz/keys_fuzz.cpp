@@ -1,6 +1,6 @@
 // Arbitrary byte streams from the terminal into the key decoder: every key it yields has the form
 // PollKey gives, nothing stays pending beyond one sequence, and cutting the stream into pieces
-// changes nothing as long as no timeout falls between them (and no sequence is overlong).
+// changes nothing as long as no timeout falls between them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,19 +39,6 @@ void CheckKeys(const std::vector<PcKey>& keys) {
   }
 }
 
-// True when an Esc is followed by a longer run of parameter and intermediate bytes than any key
-// sends. The decoder drops such a run when it sees it pending, so where it is cut matters; that
-// case is checked for well-formed keys only.
-bool HasOverlongSequence(std::string_view stream) {
-  for (std::size_t at = 0; at < stream.size(); ++at) {
-    if (stream[at] != 27) continue;
-    std::size_t run = at + 2;
-    while (run < stream.size() && stream[run] >= 0x20 && stream[run] <= 0x3F) ++run;
-    if (run - at > 24) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   platform::terminal::DecodeTimeout(pieces, pieceKeys);
   CheckKeys(pieceKeys);
-  if (!HasOverlongSequence(stream) && pieceKeys != wholeKeys) {
+  if (pieceKeys != wholeKeys) {
     fuzz_support::Broken("pieces of " + std::to_string(piece) + " bytes decode differently");
   }
   return 0;

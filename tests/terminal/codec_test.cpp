@@ -107,19 +107,65 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
   EXPECT_EQ(Decode(decoder, "\xa9"), std::vector<PcKey>{"\x82"});
 }
 
+// Decodes bytes in reads cut at the given points, with no timeout between them.
+std::vector<PcKey> DecodeInReads(const std::string& bytes, const std::vector<std::size_t>& cuts) {
+  KeyDecoder decoder;
+  std::vector<PcKey> keys;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    platform::terminal::DecodeBytes(decoder, std::string_view(bytes).substr(from, cut - from),
+                                    keys);
+    from = cut;
+  }
+  platform::terminal::DecodeBytes(decoder, std::string_view(bytes).substr(from), keys);
+  platform::terminal::DecodeTimeout(decoder, keys);
+  return keys;
+}
+
+TEST(KeyDecoder, LongSequencesDecodeAlikeWhereverReadsSplitThem) {
+  const std::string zeros26(26, '0');
+  const KeyCase cases[] = {
+      // The longest sequence taken as a key is 32 bytes; one byte more and it is garbage.
+      {"32 bytes are still a key", "\x1b[" + zeros26 + "1;5C", {Ext(116)}},
+      {"33 bytes are dropped", "\x1b[0" + zeros26 + "1;5Cx", {"x"}},
+      {"over-long parameters", "\x1b[" + std::string(40, '7') + "~\x1b[A", {Ext(72)}},
+      {"over-long parameter list", "\x1b[1" + std::string(40, ';') + "5~q", {"q"}},
+      {"over-long intermediates", "\x1b[1" + std::string(40, ' ') + "~q", {"q"}},
+      {"over-long SS3 digits", "\x1bO" + std::string(40, '4') + "Pq", {"q"}},
+      {"over-long and broken: the odd byte stays", "\x1b[" + std::string(40, '1') + "\r", {"\r"}},
+      {"a parameter after an intermediate", "\x1b[1 5~q", {"q"}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeAll(c.bytes), c.keys);
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut));
+      EXPECT_EQ(DecodeInReads(c.bytes, {cut}), c.keys);
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) everyByte.push_back(cut);
+    EXPECT_EQ(DecodeInReads(c.bytes, everyByte), c.keys) << "one byte per read";
+  }
+}
+
 TEST(KeyDecoder, TimeoutSettlesWhatLooksLikeASequenceStart) {
   const KeyCase cases[] = {
       {"alt-O looks like SS3", "\x1bO", {Ext(24)}},
       {"alt-[ looks like CSI", "\x1b[", {Ext(26)}},
       {"a cut-off sequence is dropped", "\x1b[1;5", {}},
+      {"a cut-off over-long sequence is dropped", "\x1b[" + std::string(40, '1'), {}},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
     EXPECT_TRUE(Decode(decoder, c.bytes).empty());
+    EXPECT_TRUE(platform::terminal::DecoderPending(decoder));
     std::vector<PcKey> keys;
     platform::terminal::DecodeTimeout(decoder, keys);
     EXPECT_EQ(keys, c.keys);
+    EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
+    // A digit typed after the wait is a digit, not the rest of the sequence.
+    EXPECT_EQ(Decode(decoder, "5~"), (std::vector<PcKey>{"5", "~"}));
   }
 }
 
