@@ -25,112 +25,25 @@ import tempfile
 import threading
 import time
 
-UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_pane import Failure, Pane as _Pane, check  # noqa: E402
+
 MESSAGE = re.compile(r"Offset (\d{3}) changed from ([0-9A-F]{2}) to ([0-9A-F]{2})")
-EXIT = re.compile(r"EXIT=(\d+)")
 ACE_ROW1_BASE = 0x0516
 ROSTER_ENTRY1_BASE = 4
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message, screen=None):
-    if not condition:
-        if screen is not None:
-            message += "\n--- screen ---\n" + "\n".join(screen)
-        raise Failure(message)
-
-
-class Pane:
-    """One tmux server with one 80x25 pane running the program under a small shell script."""
+class Pane(_Pane):
+    """A pane that runs one program and records the terminal settings before and after it."""
 
     def __init__(self, name, workdir, program):
-        self.socket = "kvq-crash-%s-%d" % (name, os.getpid())
         self.program = program
-        self.workdir = workdir
-        config = os.path.join(workdir, "tmux.conf")
-        with open(config, "w") as out:
-            out.write("set -g status off\nset -g remain-on-exit on\n")
-        self.base = ["tmux", "-u", "-L", self.socket, "-f", config]
-        script = ("cd %s && stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; "
-                  "stty -g > stty.after; echo EXIT=$status; sleep 600"
-                  % (shlex.quote(workdir), shlex.quote(program)))
-        settings = " ".join("%s=%s" % kv for kv in dict(TERM="xterm-256color", **UTF8).items())
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "main",
-                  "env %s sh -c %s" % (settings, shlex.quote(script)))
-        self.pid = None
-
-    def tmux(self, *args):
-        env = dict(os.environ, **UTF8)
-        env.pop("TMUX", None)
-        result = subprocess.run(self.base + list(args), capture_output=True, text=True,
-                                timeout=10, env=env)
-        if result.returncode != 0:
-            raise Failure("tmux %s failed: %s" % (" ".join(args), result.stderr.strip()))
-        return result.stdout
-
-    def screen(self):
-        lines = self.tmux("capture-pane", "-p", "-t", "main").split("\n")
-        return (lines + [""] * 25)[:25]
-
-    def send(self, *keys):
-        self.tmux("send-keys", "-t", "main", *keys)
-
-    def wait_for(self, predicate, what, timeout=8.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if predicate(screen):
-                return screen
-            check(time.monotonic() < deadline, "timed out waiting for " + what, screen)
-            time.sleep(0.01)
+        command = ("stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; "
+                   "stty -g > stty.after; (exit $status)" % shlex.quote(program))
+        super().__init__("crash-" + name, workdir, command)
 
     def program_pid(self):
-        """The editor's process id: the descendant of the pane's shell that runs the program."""
-        if self.pid is None:
-            root = int(self.tmux("display", "-p", "-t", "main", "#{pane_pid}").strip())
-            name = os.path.basename(self.program)[:15]
-            deadline = time.monotonic() + 5
-            while self.pid is None:
-                for pid in descendants(root):
-                    try:
-                        with open("/proc/%d/comm" % pid) as comm:
-                            if comm.read().strip() == name:
-                                self.pid = pid
-                    except OSError:
-                        pass
-                check(self.pid is not None or time.monotonic() < deadline, "no %s process" % name)
-                time.sleep(0.01)
-        return self.pid
-
-    def exit_status(self):
-        # After SIGKILL the shell writes at wherever the editor left the cursor.
-        screen = self.wait_for(lambda s: any(EXIT.search(l) for l in s), "the exit")
-        return int(next(EXIT.search(l) for l in screen if EXIT.search(l)).group(1)), screen
-
-    def close(self):
-        subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=10)
-
-
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as stat:
-                    ppid = int(stat.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except (OSError, IndexError, ValueError):
-                pass
-    found, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        for child in children.get(pid, []):
-            found.append(child)
-            todo.append(child)
-    return found
+        return super().program_pid(self.program)
 
 
 def ace_files(work, rng):

@@ -18,90 +18,8 @@ import sys
 import tempfile
 import time
 
-ROWS, COLUMNS = 25, 80
-UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message, screen=None):
-    if not condition:
-        if screen is not None:
-            message += "\n--- screen ---\n" + "\n".join(screen)
-        raise Failure(message)
-
-
-class Pane:
-    """One tmux server with one 80x25 pane running a shell command."""
-
-    def __init__(self, name, workdir, command, env=None):
-        self.socket = "kvq-%s-%d" % (name, os.getpid())
-        self.workdir = workdir
-        config = os.path.join(workdir, "tmux.conf")
-        with open(config, "w") as out:
-            out.write("set -g status off\nset -g remain-on-exit on\n")
-        self.base = ["tmux", "-u", "-L", self.socket, "-f", config]
-        variables = {"TERM": "xterm-256color", **UTF8, **(env or {})}
-        settings = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in variables.items())
-        script = "cd %s && %s; echo EXIT=$?; sleep 600" % (shlex.quote(workdir), command)
-        self.tmux("new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "main",
-                  "env %s sh -c %s" % (settings, shlex.quote(script)))
-
-    def tmux(self, *args):
-        env = dict(os.environ, **UTF8)
-        env.pop("TMUX", None)
-        result = subprocess.run(self.base + list(args), capture_output=True, text=True,
-                                timeout=10, env=env)
-        if result.returncode != 0:
-            raise Failure("tmux %s failed: %s" % (" ".join(args), result.stderr.strip()))
-        return result.stdout
-
-    def screen(self):
-        lines = self.tmux("capture-pane", "-p", "-t", "main").split("\n")
-        return (lines + [""] * ROWS)[:ROWS]
-
-    def screen_with_colours(self):
-        return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")
-
-    def send(self, *keys):
-        self.tmux("send-keys", "-t", "main", *keys)
-
-    def wait_for(self, predicate, what, timeout=8.0):
-        deadline = time.monotonic() + timeout
-        screen = self.screen()
-        while not predicate(screen):
-            if time.monotonic() > deadline:
-                check(False, "timed out waiting for " + what, screen)
-            time.sleep(0.05)
-            screen = self.screen()
-        return screen
-
-    def wait_text(self, text, timeout=8.0):
-        return self.wait_for(lambda s: any(text in line for line in s), repr(text), timeout)
-
-    def exit_status(self, timeout=8.0):
-        screen = self.wait_for(lambda s: any(re.match(r"EXIT=\d+", l) for l in s), "the exit",
-                               timeout)
-        for line in screen:
-            found = re.match(r"EXIT=(\d+)", line)
-            if found:
-                return int(found.group(1)), screen
-        raise Failure("no exit status")
-
-    def program_pid(self, name):
-        shell = self.tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
-        for _ in range(100):
-            found = subprocess.run(["pgrep", "-P", shell, "-x", name[:15]],
-                                   capture_output=True, text=True)
-            if found.stdout.strip():
-                return int(found.stdout.split()[0])
-            time.sleep(0.05)
-        raise Failure("no %s process under the pane's shell" % name)
-
-    def close(self):
-        subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=10)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check  # noqa: E402
 
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
@@ -208,7 +126,7 @@ def case_startup(args, work):
         check(styled[1][0][1:3] == (12, 4), "frame colours %r" % (styled[1][0],), screen)
         check(styled[9][1][1] == 2, "legend colour %r" % (styled[9][1],), screen)
         # Waiting for a key must not use the processor.
-        pid = pane.program_pid(os.path.basename(args.ace))
+        pid = pane.program_pid(args.ace)
         before = cpu_ticks(pid)
         time.sleep(1.0)
         used = cpu_ticks(pid) - before
@@ -366,7 +284,7 @@ def case_signals(args, work):
         pane = Pane("signal-%d" % number, work, command)
         try:
             pane.wait_text("Use arrow keys")
-            os.kill(pane.program_pid(os.path.basename(args.ace)), number)
+            os.kill(pane.program_pid(args.ace), number)
             status, screen = pane.exit_status()
             check(status == 128 + number, "%s: exit status %d" % (name, status), screen)
             check(screen[0] == "SHELL-SCREEN", "%s: the shell screen is restored" % name, screen)

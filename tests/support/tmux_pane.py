@@ -1,0 +1,94 @@
+"""One tmux server with one 80x25 pane, shared by the terminal and crash tests.
+
+The pane runs a shell command in a work folder, with TERM xterm-256color and a UTF-8 locale, and
+prints EXIT=<status> after it, so a test can read how the program ended from the screen."""
+
+import os
+import re
+import shlex
+import subprocess
+import time
+
+ROWS, COLUMNS = 25, 80
+UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+EXIT = re.compile(r"EXIT=(\d+)")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message, screen=None):
+    if not condition:
+        if screen is not None:
+            message += "\n--- screen ---\n" + "\n".join(screen)
+        raise Failure(message)
+
+
+class Pane:
+    """name keeps parallel tests on separate tmux servers; command is shell text run in workdir."""
+
+    def __init__(self, name, workdir, command, env=None):
+        self.socket = "kvq-%s-%d" % (name, os.getpid())
+        self.workdir = workdir
+        config = os.path.join(workdir, "tmux.conf")
+        with open(config, "w") as out:
+            out.write("set -g status off\nset -g remain-on-exit on\n")
+        self.base = ["tmux", "-u", "-L", self.socket, "-f", config]
+        variables = {"TERM": "xterm-256color", **UTF8, **(env or {})}
+        settings = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in variables.items())
+        script = "cd %s && %s; echo EXIT=$?; sleep 600" % (shlex.quote(workdir), command)
+        self.tmux("new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "main",
+                  "env %s sh -c %s" % (settings, shlex.quote(script)))
+
+    def tmux(self, *args):
+        env = dict(os.environ, **UTF8)
+        env.pop("TMUX", None)
+        result = subprocess.run(self.base + list(args), capture_output=True, text=True,
+                                timeout=10, env=env)
+        if result.returncode != 0:
+            raise Failure("tmux %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def screen(self):
+        lines = self.tmux("capture-pane", "-p", "-t", "main").split("\n")
+        return (lines + [""] * ROWS)[:ROWS]
+
+    def screen_with_colours(self):
+        return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")
+
+    def send(self, *keys):
+        self.tmux("send-keys", "-t", "main", *keys)
+
+    def wait_for(self, predicate, what, timeout=8.0, interval=0.02):
+        deadline = time.monotonic() + timeout
+        screen = self.screen()
+        while not predicate(screen):
+            check(time.monotonic() < deadline, "timed out waiting for " + what, screen)
+            time.sleep(interval)
+            screen = self.screen()
+        return screen
+
+    def wait_text(self, text, timeout=8.0):
+        return self.wait_for(lambda s: any(text in line for line in s), repr(text), timeout)
+
+    def exit_status(self, timeout=8.0):
+        # After SIGKILL the shell writes wherever the program left the cursor, so search each row.
+        screen = self.wait_for(lambda s: any(EXIT.search(l) for l in s), "the exit", timeout)
+        return int(next(EXIT.search(l) for l in screen if EXIT.search(l)).group(1)), screen
+
+    def program_pid(self, program):
+        """The process id of program (a path or name) started by the pane's shell."""
+        shell = self.tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
+        name = os.path.basename(program)[:15]
+        deadline = time.monotonic() + 5
+        while True:
+            found = subprocess.run(["pgrep", "-P", shell, "-x", name], capture_output=True,
+                                   text=True)
+            if found.stdout.strip():
+                return int(found.stdout.split()[0])
+            check(time.monotonic() < deadline, "no %s process under the pane's shell" % name)
+            time.sleep(0.02)
+
+    def close(self):
+        subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=10)
