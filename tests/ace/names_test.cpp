@@ -18,6 +18,11 @@ struct NameCase {
   std::string second;  // cell codes from row 1, column 57
 };
 
+// Test listings name a case by its name instead of dumping its bytes.
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class NamePointerTest : public AceTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NamePointerTest, NamesFollowThePointer) {

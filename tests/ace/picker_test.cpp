@@ -27,6 +27,11 @@ struct PickCase {
   int row;           // the row marked and then loaded
 };
 
+// Test listings name a case by its name instead of dumping its bytes.
+void PrintTo(const PickCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class PickTest : public AceTest, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
