@@ -1,6 +1,8 @@
-// The host for real terminals. ncurses sets the terminal modes and sends the screen; keys are
-// read from standard input by hand and decoded by terminal::DecodeBytes, so that waiting blocks in
-// poll() and a lone Esc can be told from the start of a sequence with a short timeout.
+// The host for real terminals. ncurses sets the terminal modes and reads the terminal
+// description; keys are read from standard input by hand and decoded by terminal::DecodeBytes, so
+// that waiting blocks in poll() and a lone Esc can be told from the start of a sequence with a
+// short timeout. Frames go out in one write() built from the description's strings where the
+// terminal allows it (FrameWriter), and through ncurses' refresh otherwise.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -20,6 +22,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/console.h"
@@ -38,8 +41,14 @@ namespace {
 constexpr int kEscapeWaitMs = 40;
 // The PC's type-ahead store held 15 keys; further keys were lost.
 constexpr std::size_t kTypeAheadLimit = 15;
+// A poll for a key this soon after one that found none, with no key given out in between, finds
+// the same: the discarding loops of the key reader call PollKey many times in a row.
+constexpr double kRepollMs = 1.0;
 
 enum class Colours { kNone, kEight, kSixteen };
+
+// Rows are compared as bytes: a cell has no padding.
+static_assert(sizeof(Cell) == 3 && std::has_unique_object_representations_v<Cell>);
 
 struct Session {
   SCREEN* screen = nullptr;
@@ -55,7 +64,9 @@ struct Session {
 Session session;
 terminal::KeyDecoder decoder;
 std::deque<std::string> typeAhead;
-double pendingSince = 0;  // when the decoder began to hold an unfinished sequence
+double pendingSince = 0;      // when the decoder began to hold an unfinished sequence
+bool quietPollValid = false;  // quietPollAt holds the time of a poll that found no key
+double quietPollAt = 0;
 
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t caughtSignal = 0;
@@ -71,6 +82,25 @@ double NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+bool Usable(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+// A string capability without its padding marks ("$<5>"), which no pseudo-terminal needs.
+std::string Unpadded(const char* text) {
+  std::string plain;
+  if (!Usable(text)) return plain;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      while (*p != '\0' && *p != '>') ++p;
+      if (*p == '\0') break;
+      continue;
+    }
+    plain += *p;
+  }
+  return plain;
 }
 
 void Wake() {
@@ -233,6 +263,254 @@ void DrawCell(int row, int column, const Cell& cell) {
   mvwadd_wch(stdscr, row, column, &shown);
 }
 
+// How a cell shows: attributes and colours as the terminal takes them (ANSI numbers; -1 is the
+// terminal's default colour, -2 not known).
+struct Look {
+  bool bold = false;
+  bool reverse = false;
+  short fg = -2;
+  short bg = -2;
+  bool operator==(const Look&) const = default;
+};
+
+// Sends frames with the strings of the terminal description, one write() per frame, without the
+// attribute reset and signal blocking that ncurses adds to every refresh. It shows every cell as
+// DrawCell and ncurses would; terminals it cannot serve that way keep ncurses' refresh.
+struct FrameWriter {
+  bool enabled = false;
+  std::string sgr0, bold, reverse, enterAcs, exitAcs;
+  std::string foreground[16], background[16];
+  const char* cup = nullptr;
+  std::string cursorAt[kRows][kColumns];  // filled on first use
+  std::string glyph[256];
+  bool glyphAcs[256] = {};
+  std::string out;
+  bool lookKnown = false;
+  Look look;
+  enum class Acs { kOff, kOn, kUnknown } acs = Acs::kOff;
+  int row = -1;  // where the terminal's cursor is; -1: not known
+  int column = -1;
+  bool sent = false;  // frames went out since ncurses last sent anything
+};
+
+FrameWriter writer;
+
+Look LookOf(const Cell& cell) {
+  attr_t attributes;
+  short pair;
+  CellLook(cell, attributes, pair);
+  Look look;
+  look.bold = (attributes & A_BOLD) != 0;
+  look.reverse = (attributes & A_REVERSE) != 0;
+  (void)pair;  // without default colours, ncurses' pair 0 is light grey on black as well
+  if (session.colours == Colours::kNone) {
+    look.fg = look.bg = -1;
+  } else {
+    look.fg = AnsiColour(session.colours == Colours::kSixteen ? cell.fg % 16 : cell.fg % 8);
+    look.bg = AnsiColour(cell.bg % 8);
+  }
+  return look;
+}
+
+void EncodeUtf8(char32_t c, std::string& text) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Takes the strings the frames need from the terminal description, after ncurses has set up its
+// line-drawing table. Leaves the writer off where a capability is missing or the terminal needs
+// care that ncurses' refresh gives: no cursor addressing, a last column that scrolls, moving the
+// cursor unsafe while colours or attributes are on, or attributes that exclude colours.
+void SetUpFrameWriter() {
+  FrameWriter& w = writer;
+  w.enabled = false;
+  w.cup = tigetstr("cup");
+  w.sgr0 = Unpadded(tigetstr("sgr0"));
+  if (!Usable(w.cup) || w.sgr0.empty()) return;
+  if (tigetflag("am") > 0 && tigetflag("xenl") <= 0) return;
+  if (tigetflag("msgr") <= 0) return;
+  bool needsAcs = false;
+  for (int code = 0; code < 256; ++code) {
+    std::string& text = w.glyph[code];
+    text.clear();
+    w.glyphAcs[code] = false;
+    if (session.utf8) {
+      const char32_t unicode = terminal::Cp437ToUnicode(static_cast<std::uint8_t>(code));
+      if (wcwidth(static_cast<wchar_t>(unicode)) == 1) {
+        EncodeUtf8(unicode, text);
+        continue;
+      }
+    }
+    const terminal::NarrowGlyph narrow = terminal::Cp437Narrow(static_cast<std::uint8_t>(code));
+    char shown = narrow.ch;
+    if (narrow.lineDrawing) {
+      const chtype mapped = NCURSES_ACS(narrow.ch);
+      if ((mapped & A_CHARTEXT) != 0) shown = static_cast<char>(mapped & A_CHARTEXT);
+      w.glyphAcs[code] = (mapped & A_ALTCHARSET) != 0;
+      needsAcs = needsAcs || w.glyphAcs[code];
+    }
+    text = std::string(1, shown);
+  }
+  if (needsAcs) {
+    w.enterAcs = Unpadded(tigetstr("smacs"));
+    w.exitAcs = Unpadded(tigetstr("rmacs"));
+    if (w.enterAcs.empty() || w.exitAcs.empty()) return;
+  }
+  switch (session.colours) {
+    case Colours::kNone:
+      w.reverse = Unpadded(tigetstr("rev"));
+      if (w.reverse.empty()) return;
+      break;
+    case Colours::kEight:
+      w.bold = Unpadded(tigetstr("bold"));
+      if (w.bold.empty()) return;
+      [[fallthrough]];
+    case Colours::kSixteen: {
+      const char* setaf = tigetstr("setaf");
+      const char* setab = tigetstr("setab");
+      const int noColourVideo = tigetnum("ncv");
+      if (!Usable(setaf) || !Usable(setab) || noColourVideo > 0) return;
+      const int count = session.colours == Colours::kSixteen ? 16 : 8;
+      for (int colour = 0; colour < count; ++colour) {
+        w.foreground[colour] = Unpadded(tiparm(setaf, colour));
+        w.background[colour] = Unpadded(tiparm(setab, colour));
+      }
+      break;
+    }
+  }
+  w.out.reserve(8192);
+  for (auto& row : w.cursorAt) {
+    for (std::string& text : row) text.clear();
+  }
+  w.lookKnown = false;
+  w.acs = FrameWriter::Acs::kOff;
+  w.row = w.column = -1;
+  w.sent = false;
+  w.enabled = true;
+}
+
+const std::string& CursorAt(int row, int column) {
+  std::string& text = writer.cursorAt[row][column];
+  if (text.empty()) text = Unpadded(tiparm(writer.cup, row, column));
+  return text;
+}
+
+void ResetAttributes() {
+  writer.out += writer.sgr0;
+  writer.look = Look{};  // sgr0 need not reset the colours on every terminal
+  writer.lookKnown = true;
+  if (writer.acs == FrameWriter::Acs::kOn) writer.acs = FrameWriter::Acs::kUnknown;
+}
+
+void SetLook(const Look& wanted) {
+  FrameWriter& w = writer;
+  if (w.lookKnown && w.look == wanted) return;
+  if (!w.lookKnown || (w.look.bold && !wanted.bold) || (w.look.reverse && !wanted.reverse)) {
+    ResetAttributes();
+  }
+  if (wanted.bold && !w.look.bold) w.out += w.bold;
+  if (wanted.reverse && !w.look.reverse) w.out += w.reverse;
+  if (wanted.fg >= 0) {  // without colours (-1) sgr0 has left the terminal's own
+    if (w.look.fg != wanted.fg) w.out += w.foreground[wanted.fg];
+    if (w.look.bg != wanted.bg) w.out += w.background[wanted.bg];
+  }
+  w.look = wanted;
+}
+
+void SetAcs(bool on) {
+  FrameWriter& w = writer;
+  const FrameWriter::Acs wanted = on ? FrameWriter::Acs::kOn : FrameWriter::Acs::kOff;
+  if (w.acs == wanted) return;
+  w.out += on ? w.enterAcs : w.exitAcs;
+  w.acs = wanted;
+}
+
+void MoveTo(int row, int column) {
+  if (writer.row == row && writer.column == column) return;
+  writer.out += CursorAt(row, column);
+  writer.row = row;
+  writer.column = column;
+}
+
+void EmitCell(int column, const Cell& cell) {
+  FrameWriter& w = writer;
+  SetLook(LookOf(cell));
+  if (w.glyphAcs[cell.code] || w.acs != FrameWriter::Acs::kOff) SetAcs(w.glyphAcs[cell.code]);
+  w.out += w.glyph[cell.code];
+  // Past the last column the terminal holds a pending line end: the next cell needs a move.
+  w.column = column + 1 < kColumns ? column + 1 : -1;
+  if (w.column < 0) w.row = -1;
+}
+
+// Goes to row, column. From the cursor's place on the same row, the unchanged cells between are
+// written again where that takes fewer bytes than a cursor move.
+void ReachCell(const ConsoleState& console, int row, int column) {
+  FrameWriter& w = writer;
+  if (w.row == row && w.column >= 0 && w.column < column && w.lookKnown) {
+    const std::size_t moveSize = CursorAt(row, column).size();
+    const std::size_t start = w.out.size();
+    const Look look = w.look;
+    const FrameWriter::Acs acs = w.acs;
+    const int from = w.column;
+    for (int c = from; c < column && w.out.size() - start < moveSize; ++c) {
+      EmitCell(c, console.cells[row][c]);
+    }
+    if (w.out.size() - start < moveSize) return;
+    w.out.resize(start);
+    w.look = look;
+    w.acs = acs;
+    w.row = row;
+    w.column = from;
+  }
+  MoveTo(row, column);
+}
+
+void WriteOut(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t sent = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (sent > 0) {
+      done += static_cast<std::size_t>(sent);
+    } else if (sent < 0 && errno == EAGAIN) {
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // the terminal went away; reading reports the hangup
+    }
+  }
+}
+
+// Leaves the terminal in the state ncurses believes it in (normal attributes, the normal
+// character set, the cursor where its last refresh left it) before ncurses sends anything itself.
+void HandBackToCurses() {
+  if (!writer.enabled || !writer.sent) return;
+  writer.sent = false;
+  writer.out.clear();
+  ResetAttributes();
+  SetAcs(false);
+  const int row = std::clamp(getcury(curscr), 0, kRows - 1);
+  const int column = std::clamp(getcurx(curscr), 0, kColumns - 1);
+  writer.out += CursorAt(row, column);
+  WriteOut(writer.out);
+  writer.lookKnown = false;
+  writer.row = writer.column = -1;
+}
+
 void ShowSizeNotice() {
   char needs[48];
   char has[48];
@@ -248,17 +526,48 @@ void ShowSizeNotice() {
 void Present() {
   if (session.tooSmall) return;
   const ConsoleState& console = Console();
+  const int cursorRow = std::clamp(console.row, 1, kRows) - 1;
+  const int cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
+  if (!writer.enabled || !session.frameValid) {
+    // ncurses draws whole frames (after a clearing it knows how to do cheaply) and every frame on
+    // terminals the writer does not serve.
+    HandBackToCurses();
+    for (int r = 0; r < kRows; ++r) {
+      if (session.frameValid &&
+          std::memcmp(session.shown[r], console.cells[r], sizeof session.shown[r]) == 0) {
+        continue;
+      }
+      for (int c = 0; c < kColumns; ++c) {
+        const Cell& cell = console.cells[r][c];
+        if (session.frameValid && session.shown[r][c] == cell) continue;
+        DrawCell(r, c, cell);
+        session.shown[r][c] = cell;
+      }
+    }
+    session.frameValid = true;
+    wmove(stdscr, cursorRow, cursorColumn);
+    wrefresh(stdscr);
+    return;
+  }
+  writer.out.clear();
   for (int r = 0; r < kRows; ++r) {
+    // Rows are compared whole first: most rows do not change between two frames.
+    if (session.frameValid &&
+        std::memcmp(session.shown[r], console.cells[r], sizeof session.shown[r]) == 0) {
+      continue;
+    }
     for (int c = 0; c < kColumns; ++c) {
       const Cell& cell = console.cells[r][c];
       if (session.frameValid && session.shown[r][c] == cell) continue;
-      DrawCell(r, c, cell);
+      ReachCell(console, r, c);
+      EmitCell(c, cell);
       session.shown[r][c] = cell;
     }
   }
   session.frameValid = true;
-  wmove(stdscr, std::clamp(console.row, 1, kRows) - 1, std::clamp(console.column, 1, kColumns) - 1);
-  wrefresh(stdscr);
+  MoveTo(cursorRow, cursorColumn);
+  WriteOut(writer.out);
+  writer.sent = true;
 }
 
 void HandleResize() {
@@ -271,6 +580,7 @@ void HandleResize() {
   werase(stdscr);
   clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
   if (session.tooSmall) {
+    HandBackToCurses();
     ShowSizeNotice();
   } else {
     Present();
@@ -314,10 +624,6 @@ void ReadWaiting(int timeoutMs) {
   }
 }
 
-bool Usable(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
-}
-
 // The key sequences the terminal description names take precedence over the built-in forms.
 void RegisterTerminfoKeys() {
   struct KeyCap {
@@ -344,15 +650,8 @@ void RegisterTerminfoKeys() {
 void BuildRestoreBytes() {
   restoreLength = 0;
   for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
-    const char* text = tigetstr(name);
-    if (!Usable(text)) continue;
-    for (const char* p = text; *p != '\0'; ++p) {
-      if (p[0] == '$' && p[1] == '<') {
-        while (*p != '\0' && *p != '>') ++p;
-        if (*p == '\0') break;
-        continue;
-      }
-      if (restoreLength < sizeof restoreBytes) restoreBytes[restoreLength++] = *p;
+    for (char c : Unpadded(tigetstr(name))) {
+      if (restoreLength < sizeof restoreBytes) restoreBytes[restoreLength++] = c;
     }
   }
 }
@@ -391,6 +690,7 @@ void HostStartScreen() {
   typeahead(-1);
   curs_set(1);
   SetUpColours();
+  SetUpFrameWriter();
   RegisterTerminfoKeys();
   BuildRestoreBytes();
   session.active = true;
@@ -402,15 +702,28 @@ bool HostScreenActive() {
 }
 
 std::string HostPollKey() {
-  ReadWaiting(0);
+  // A key that came before the caller's first poll is always read: polls are skipped only
+  // between calls that gave no key, within kRepollMs of the last poll that was really made.
+  const double now = NowMs();
+  const bool skip =
+      quietPollValid && now - quietPollAt < kRepollMs && !terminal::DecoderPending(decoder);
+  if (!skip) ReadWaiting(0);
   SettleEscape();
-  if (typeAhead.empty()) return {};
+  if (typeAhead.empty()) {
+    if (!skip) {
+      quietPollValid = true;
+      quietPollAt = now;
+    }
+    return {};
+  }
+  quietPollValid = false;
   std::string key = typeAhead.front();
   typeAhead.pop_front();
   return key;
 }
 
 void HostWaitForKey() {
+  quietPollValid = false;  // the wait lets time pass: the next poll asks the terminal again
   if (session.active) Present();
   for (;;) {
     SettleEscape();
@@ -440,6 +753,7 @@ void HostShutdown(int) {
   // Without an alternate screen the last frame stays visible: it must be the final one (the
   // cleared screen after Alt-Q).
   Present();
+  HandBackToCurses();
   endwin();
   session.active = false;
   // The report shown on the screen went with the alternate screen; the shell keeps this copy.

@@ -274,6 +274,75 @@ def case_resize(args, work):
         pane.close()
 
 
+def visible_cells(lines):
+    """The cells of a capture with colours as they look: (ch, fg, bg, reverse, bold, line
+    drawing), where a blank that is not reversed shows neither its foreground nor bold. Shift Out
+    and Shift In in the capture switch the line-drawing set on and off."""
+    fg, bg, reverse, bold, drawing = None, None, False, False, False
+    rows = []
+    for line in lines:
+        cells = []
+        position = 0
+        for match in list(SGR.finditer(line)) + [None]:
+            for ch in line[position:match.start() if match else len(line)]:
+                if ch in "\x0e\x0f":
+                    drawing = ch == "\x0e"
+                    continue
+                blank = ch == " " and not reverse
+                cells.append((ch, None if blank else fg, bg, reverse, bold and not blank, drawing))
+            if not match:
+                break
+            position = match.end()
+            for code in match.group(1).split(";"):
+                if code in ("", "0", "22"):
+                    bold = False
+                elif code == "1":
+                    bold = True
+            fg, bg, reverse = apply_sgr(match.group(1), fg, bg, reverse)
+        rows.append(cells)
+    return rows
+
+
+def case_frames_match_redraw(args, work):
+    # The frames after a key send only what changed; the screen they leave must be the one a full
+    # redraw (after a resize) shows, in every look the host supports.
+    looks = [("16 colours, UTF-8", {}), ("8 colours", {"TERM": "xterm"}),
+             ("no colour", {"NO_COLOR": "1"}), ("not UTF-8", {"LANG": "C", "LC_ALL": "C"})]
+    # Moves along the row and over both ends of the record. Each key waits for its answer: the key
+    # reader drops keys typed ahead of it.
+    keys = ["Right", "Right", "Right"] + ["Left"] * 6 + ["Right"] * 4
+    offset = lambda s: re.search(r"Offset: (\d{3})", s[20]).group(1)
+    for index, (name, env) in enumerate(looks):
+        pane = start_ace(args, work, "frames-%d" % index, env=env)
+        try:
+            screen = load_first_pilot(pane)
+            for key in keys:
+                before = offset(screen)
+                pane.send(key)
+                screen = pane.wait_for(lambda s: offset(s) != before, "the move after " + key)
+            time.sleep(0.2)
+            where = lambda: pane.tmux("display-message", "-p", "-t", "main",
+                                      "#{cursor_x},#{cursor_y}").strip()
+            shown, cursor = visible_cells(pane.screen_with_colours()), where()
+            pane.tmux("resize-window", "-t", "main", "-x", "79", "-y", "25")
+            pane.wait_text("has 79x25")
+            pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+            pane.wait_for(lambda s: s[20].startswith("Offset:"), "the full screen")
+            time.sleep(0.2)
+            redrawn = visible_cells(pane.screen_with_colours())
+            differ = [(r, c, shown[r][c:c + 1], redrawn[r][c:c + 1]) for r in range(ROWS)
+                      for c in range(COLUMNS) if shown[r][c:c + 1] != redrawn[r][c:c + 1]]
+            check(not differ, "%s: %d cells differ from a full redraw, first (row, column, "
+                  "after the keys, redrawn): %r" % (name, len(differ), differ[:1]))
+            check(where() == cursor, "%s: cursor at %s, after a redraw at %s" % (
+                name, cursor, where()))
+            pane.send("M-q")
+            status, screen = pane.exit_status()
+            check(status == 0, "%s: exit status %d" % (name, status), screen)
+        finally:
+            pane.close()
+
+
 def case_signals(args, work):
     # Ending signals exit with 128 + signal; a crash signal restores the terminal and still kills
     # the program, so the shell reports it the same way.
