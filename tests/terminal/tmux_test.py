@@ -307,7 +307,8 @@ def case_frames_match_redraw(args, work):
     # The frames after a key send only what changed; the screen they leave must be the one a full
     # redraw (after a resize) shows, in every look the host supports.
     looks = [("16 colours, UTF-8", {}), ("8 colours", {"TERM": "xterm"}),
-             ("no colour", {"NO_COLOR": "1"}), ("not UTF-8", {"LANG": "C", "LC_ALL": "C"})]
+             ("no colour", {"NO_COLOR": "1"}), ("not UTF-8", {"LANG": "C", "LC_ALL": "C"}),
+             ("vt100", {"TERM": "vt100", "LANG": "C", "LC_ALL": "C"})]
     # Moves along the row and over both ends of the record. Each key waits for its answer: the key
     # reader drops keys typed ahead of it.
     keys = ["Right", "Right", "Right"] + ["Left"] * 6 + ["Right"] * 4
