@@ -140,9 +140,16 @@ void InstallSignals() {
   action.sa_flags = SA_RESTART;
   action.sa_handler = OnTerminate;
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
-  // Installed before ncurses starts, so that ncurses leaves resizing to this host.
+  // Installed before ncurses starts, so that ncurses leaves resizing to this host. After a stop
+  // the whole frame is drawn again, as after a resize: the terminal may show other things now.
   action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, nullptr);
+  sigaction(SIGCONT, &action, nullptr);
+  // Raw mode delivers Ctrl-Z as a key. Ignored, SIGTSTP keeps ncurses from installing its
+  // handler, which would block the signal around every refresh and repaint from ncurses' own copy
+  // of the screen, which the frame writer does not keep up to date.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGTSTP, &action, nullptr);
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   action.sa_handler = OnCrash;
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);

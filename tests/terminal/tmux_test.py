@@ -344,6 +344,45 @@ def case_frames_match_redraw(args, work):
             pane.close()
 
 
+def case_stop_and_continue(args, work):
+    # SIGTSTP is ignored (raw mode delivers Ctrl-Z as a key); after SIGSTOP and SIGCONT the whole
+    # screen is drawn again, whatever the terminal showed in between.
+    pane = start_ace(args, work, "stop")
+    offset = lambda s: s[20][:11]
+    try:
+        screen = load_first_pilot(pane)
+        for _ in range(3):
+            before = offset(screen)
+            pane.send("Right")
+            screen = pane.wait_for(lambda s: offset(s) != before, "the move")
+        time.sleep(0.2)
+        shown = visible_cells(pane.screen_with_colours())
+        pid = pane.program_pid(args.ace)
+        os.kill(pid, signal.SIGTSTP)
+        time.sleep(0.3)
+        check(visible_cells(pane.screen_with_colours()) == shown, "SIGTSTP changed the screen",
+              pane.screen())
+        os.kill(pid, signal.SIGSTOP)
+        tty = pane.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
+        with open(tty, "w") as out:
+            out.write("\x1b[H\x1b[2Jwritten while stopped")
+        pane.wait_text("written while stopped")
+        os.kill(pid, signal.SIGCONT)
+        pane.wait_for(lambda s: "ALT-Q - exit" in s[22] and "written" not in s[0], "the redraw")
+        time.sleep(0.3)
+        again = visible_cells(pane.screen_with_colours())
+        differ = [r for r in range(ROWS) if shown[r:r + 1] != again[r:r + 1]]
+        check(not differ, "rows %r differ after the continue" % differ, pane.screen())
+        before = offset(pane.screen())
+        pane.send("Right")
+        pane.wait_for(lambda s: offset(s) != before, "a move after the continue")
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+
+
 def case_signals(args, work):
     # Ending signals exit with 128 + signal; a crash signal restores the terminal and still kills
     # the program, so the shell reports it the same way.
