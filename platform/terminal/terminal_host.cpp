@@ -529,6 +529,25 @@ void ShowSizeNotice() {
   wrefresh(stdscr);
 }
 
+// Calls draw for every cell that differs from the frame last shown (all of them when none is
+// valid) and records it as shown. Rows are compared whole first: most do not change.
+template <class Draw>
+void ForEachChangedCell(const ConsoleState& console, Draw draw) {
+  for (int r = 0; r < kRows; ++r) {
+    if (session.frameValid &&
+        std::memcmp(session.shown[r], console.cells[r], sizeof session.shown[r]) == 0) {
+      continue;
+    }
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = console.cells[r][c];
+      if (session.frameValid && session.shown[r][c] == cell) continue;
+      draw(r, c, cell);
+      session.shown[r][c] = cell;
+    }
+  }
+  session.frameValid = true;
+}
+
 // Sends the cells that changed since the last frame, then places the cursor.
 void Present() {
   if (session.tooSmall) return;
@@ -539,39 +558,16 @@ void Present() {
     // ncurses draws whole frames (after a clearing it knows how to do cheaply) and every frame on
     // terminals the writer does not serve.
     HandBackToCurses();
-    for (int r = 0; r < kRows; ++r) {
-      if (session.frameValid &&
-          std::memcmp(session.shown[r], console.cells[r], sizeof session.shown[r]) == 0) {
-        continue;
-      }
-      for (int c = 0; c < kColumns; ++c) {
-        const Cell& cell = console.cells[r][c];
-        if (session.frameValid && session.shown[r][c] == cell) continue;
-        DrawCell(r, c, cell);
-        session.shown[r][c] = cell;
-      }
-    }
-    session.frameValid = true;
+    ForEachChangedCell(console, [](int r, int c, const Cell& cell) { DrawCell(r, c, cell); });
     wmove(stdscr, cursorRow, cursorColumn);
     wrefresh(stdscr);
     return;
   }
   writer.out.clear();
-  for (int r = 0; r < kRows; ++r) {
-    // Rows are compared whole first: most rows do not change between two frames.
-    if (session.frameValid &&
-        std::memcmp(session.shown[r], console.cells[r], sizeof session.shown[r]) == 0) {
-      continue;
-    }
-    for (int c = 0; c < kColumns; ++c) {
-      const Cell& cell = console.cells[r][c];
-      if (session.frameValid && session.shown[r][c] == cell) continue;
-      ReachCell(console, r, c);
-      EmitCell(c, cell);
-      session.shown[r][c] = cell;
-    }
-  }
-  session.frameValid = true;
+  ForEachChangedCell(console, [&console](int r, int c, const Cell& cell) {
+    ReachCell(console, r, c);
+    EmitCell(c, cell);
+  });
   MoveTo(cursorRow, cursorColumn);
   WriteOut(writer.out);
   writer.sent = true;
