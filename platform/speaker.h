@@ -29,7 +29,6 @@ void Bell();
 void Pause(double seconds);
 
 void SetSpeakerClock(SpeakerClock clock);
-SpeakerClock SystemSpeakerClock();
 // The tones played since the last ResetSpeaker (the most recent ones), for tests.
 const std::vector<Tone>& TonesPlayed();
 int BellsRung();
