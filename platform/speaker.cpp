@@ -63,10 +63,6 @@ void SetSpeakerClock(SpeakerClock c) {
   queueEnd = 0;
 }
 
-SpeakerClock SystemSpeakerClock() {
-  return {MonotonicNow, MonotonicSleepUntil};
-}
-
 const std::vector<Tone>& TonesPlayed() {
   return played;
 }
