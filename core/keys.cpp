@@ -24,6 +24,19 @@ KeyToken UpperCased(KeyToken token) {
   return token;
 }
 
+// The token of a two-character key: the keys the editor acts on by name, any other unchanged.
+KeyToken NamedExtendedKey(const KeyToken& key) {
+  switch (static_cast<unsigned char>(key[1])) {
+    case platform::kKeyShiftTab: return KeyToken(kTokenShiftTab);
+    case platform::kKeyAltQ: return KeyToken(kTokenAltQ);
+    case platform::kKeyUp: return KeyToken(kTokenUp);
+    case platform::kKeyLeft: return KeyToken(kTokenLeft);
+    case platform::kKeyRight: return KeyToken(kTokenRight);
+    case platform::kKeyDown: return KeyToken(kTokenDown);
+    default: return key;
+  }
+}
+
 }  // namespace
 
 KeyToken ReadKeyToken() {
@@ -36,18 +49,7 @@ KeyToken ReadKeyToken() {
     if (!key.empty()) break;
     platform::WaitForKey();
   }
-  if (key.size() == 2) {
-    switch (static_cast<unsigned char>(key[1])) {
-      case 15: return "BT";
-      case 16: return "AQ";
-      case 72: return "K8";
-      case 75: return "K4";
-      case 77: return "K6";
-      case 80: return "K2";
-      default: break;
-    }
-  }
-  return key;
+  return key.size() == 2 ? NamedExtendedKey(key) : key;
 }
 
 KeyToken NormaliseToken(const KeyToken& token) {

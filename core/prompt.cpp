@@ -1,15 +1,24 @@
 #include "core/prompt.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/colors.h"
 #include "core/grid.h"
 #include "core/keys.h"
+#include "core/layout.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 
 namespace core {
 namespace {
+
+using platform::kCharBackspace;
+using platform::kCharEnter;
+using platform::kCharEsc;
+using platform::kCharTab;
 
 void Label(std::string_view text) {
   platform::SetColors(LabelColor);
@@ -21,17 +30,155 @@ void Value(std::string_view text) {
   platform::WriteText(text);
 }
 
-// Key codes of the prompt: arrows arrive as 4 up, 1 down, 2 left, 3 right; Shift-Tab as 2.
-constexpr int kCodeDown = 1;
-constexpr int kCodeLeft = 2;
-constexpr int kCodeRight = 3;
-constexpr int kCodeUp = 4;
-constexpr int kCodeRefused = 47;
+// An entry holds at most two hexadecimal digits, the new value of one byte.
+constexpr int kEntryDigits = 2;
+// Row 1 shows the loaded record's name bytes from this column: offset k lies in column k + 2.
+constexpr int kNameColumn = 2;
+// Offsets per grid row.
+constexpr int kCellsPerRow = 16;
+
+// Key codes of the prompt: a single character by its code; arrows as 4 up, 1 down, 2 left,
+// 3 right (the token's digit halved), Shift-Tab as 2, and other two-character tokens refused.
+enum PromptCode : int {
+  kCodeDown = 1,
+  kCodeLeft = 2,
+  kCodeRight = 3,
+  kCodeUp = 4,
+  kCodeRefused = 47,
+};
+
+struct PromptKey {
+  int code;
+  bool dropsEntry;  // arrows and Shift-Tab drop the digits typed so far
+};
+
+PromptKey ToPromptKey(const KeyToken& token) {
+  if (token == kTokenShiftTab) return {kCodeLeft, true};
+  if (token.size() == 2 && token[0] == 'K') return {(token[1] - '0') / 2, true};
+  if (token.size() > 1) return {kCodeRefused, false};
+  return {static_cast<unsigned char>(token[0]), false};
+}
+
+bool IsHexDigit(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+// One grid row up from k; from the first row, the last offset of k's column in the record.
+int UpFrom(int k, int recordLength) {
+  int next = k - kCellsPerRow;
+  if (next < 0) {
+    while (next < recordLength) next += kCellsPerRow;
+    next -= kCellsPerRow;
+  }
+  return next;
+}
+
+// One grid row down from k; past the end of the record, k's column in the first row.
+int DownFrom(int k, int recordLength) {
+  int next = k + kCellsPerRow;
+  if (next > recordLength - 1) {
+    while (next > kCellsPerRow - 1) next -= kCellsPerRow;
+  }
+  return next;
+}
+
+// Where a key that ends the prompt leads from offset k; nothing for a key that does not end it.
+std::optional<int> NextOffsetOf(int code, int k, int recordLength) {
+  switch (code) {
+    case kCharTab:
+    case kCodeRight:
+    case kCharEnter: return k + 1;
+    case kCharEsc: return kEndValueEntry;
+    case kCodeUp: return UpFrom(k, recordLength);
+    case kCodeDown: return DownFrom(k, recordLength);
+    case kCodeLeft: return k - 1;
+    default: return std::nullopt;
+  }
+}
+
+// Tab, Ctrl-C and Esc end the prompt without the digits; Enter and Ctrl-A, Ctrl-B, Ctrl-D keep
+// them.
+bool EndDropsEntry(int code) {
+  return code == kCharTab || code == kCodeRight || code == kCharEsc;
+}
+
+// The entry field: the digits, a dot for each digit still missing, and a blank.
+void DrawField(const std::string& digits) {
+  platform::SetCursor(kPromptRow, kPromptDigitsColumn);
+  Value(digits + std::string(static_cast<std::size_t>(kEntryDigits) - digits.size(), '.') + " ");
+}
+
+// A digit is appended while the field shows fewer than two, Backspace takes the last one back
+// while it shows one; anything else beeps. shown is the entry's length as last drawn. Returns
+// whether the field is to be drawn again.
+bool EditDigits(int code, int shown, std::string& digits) {
+  if (IsHexDigit(code) && shown < kEntryDigits) {
+    digits += static_cast<char>(code);
+    return true;
+  }
+  if (code == kCharBackspace && shown > 0) {
+    digits.pop_back();
+    return true;
+  }
+  WarningBeep();
+  return false;
+}
+
+struct EntryEnd {
+  int nextOffset;      // the offset to edit next, or kEndValueEntry
+  std::string digits;  // the two digits to apply; empty when the entry is dropped
+};
+
+// Reads keys into the entry field for offset k until a key ends the prompt.
+EntryEnd ReadEntry(int k, int recordLength) {
+  std::string digits;
+  int shown = 0;  // length of the entry as last drawn; 0 once a key drops it
+  bool draw = true;
+  for (;;) {
+    if (draw) {
+      shown = static_cast<int>(digits.size());
+      DrawField(digits);
+    }
+    const PromptKey key = ToPromptKey(ReadKeyToken());
+    if (key.dropsEntry) shown = 0;
+    if (const std::optional<int> next = NextOffsetOf(key.code, k, recordLength)) {
+      if (EndDropsEntry(key.code) || shown < kEntryDigits) digits.clear();
+      return {*next, std::move(digits)};
+    }
+    draw = EditDigits(key.code, shown, digits);
+  }
+}
 
 void WriteBack(const EditorProfile& profile, const LoopState& state, std::uint8_t value) {
   platform::ByteFile file = platform::OpenByteFile(profile.WriteFileName);
   platform::WriteByteAt(file, profile.RecordBaseOf(state.EntryIndex) + state.CursorOffset, value);
   platform::CloseByteFile(file);
+}
+
+// Writes the new value into the data file, and only once it is there reports the change on
+// row 22, takes the digits as the cell's text and echoes a name byte on row 1.
+void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::string& digits) {
+  const int k = state.CursorOffset;
+  const auto b = static_cast<std::uint8_t>(HexValue(digits));
+  // The cursor waits on the message row, so that the report of a refused write lands below it,
+  // on the prompt row.
+  platform::SetCursor(kMessageRow, 1);
+  WriteBack(profile, state, b);
+
+  platform::SetCursor(kMessageRow, 1);
+  Label("Offset ");
+  Value(OffsetLabel(k));
+  Label(" changed from ");
+  Value(state.CellText);
+  Label(" to ");
+  Value(digits);
+  state.CellText = digits;
+  if (k < profile.NameEchoLimit) {
+    platform::SetCursor(kNameRow, k + kNameColumn);
+    platform::SetColors(HighlightColor);
+    // A byte is shown as its glyph: a control code must not move the cursor or clear the screen.
+    platform::WriteGlyphs(std::string(1, static_cast<char>(b)));
+  }
 }
 
 }  // namespace
@@ -46,103 +193,13 @@ std::int32_t HexValue(std::string_view text) {
 }
 
 void ValuePrompt(const EditorProfile& profile, LoopState& state) {
-  platform::SetCursor(23, 1);
+  platform::SetCursor(kPromptRow, 1);
   Label("Change from ");
   Value(state.CellText);
   Label(" to ");
-
-  const int k = state.CursorOffset;
-  std::string entry;
-  int n = 0;  // length of the entry as last drawn
-  bool draw = true;
-  for (bool finished = false; !finished;) {
-    if (draw) {
-      n = static_cast<int>(entry.size());
-      platform::SetCursor(23, 19);
-      Value(entry + std::string(static_cast<std::size_t>(2 - n), '.') + " ");
-    }
-    draw = false;
-    const KeyToken token = ReadKeyToken();
-    int c;
-    if (token == "BT") {
-      c = kCodeLeft;
-      n = 0;
-    } else if (token.size() == 2 && token[0] == 'K') {
-      c = (token[1] - '0') / 2;
-      n = 0;
-    } else if (token.size() > 1) {
-      c = kCodeRefused;
-    } else {
-      c = static_cast<unsigned char>(token[0]);
-    }
-
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) {
-      if (n < 2) {
-        entry += static_cast<char>(c);
-        draw = true;
-      } else {
-        WarningBeep();
-      }
-    } else if (c == 8) {
-      if (n > 0) {
-        entry.pop_back();
-        draw = true;
-      } else {
-        WarningBeep();
-      }
-    } else if (c == 9 || c == kCodeRight) {
-      n = 0;
-      state.NextOffset = k + 1;
-      finished = true;
-    } else if (c == 27) {
-      n = 0;
-      state.NextOffset = kEndValueEntry;
-      finished = true;
-    } else if (c == kCodeUp) {
-      int next = k - 16;
-      if (next < 0) {
-        while (next < profile.RecordLength) next += 16;
-        next -= 16;
-      }
-      state.NextOffset = next;
-      finished = true;
-    } else if (c == kCodeDown) {
-      int next = k + 16;
-      if (next > profile.RecordLength - 1) {
-        while (next > 15) next -= 16;
-      }
-      state.NextOffset = next;
-      finished = true;
-    } else if (c == kCodeLeft) {
-      state.NextOffset = k - 1;
-      finished = true;
-    } else if (c == 13) {
-      state.NextOffset = k + 1;
-      finished = true;
-    } else {
-      WarningBeep();
-    }
-  }
-
-  if (n < 2) entry = state.CellText;
-  if (entry == state.CellText) return;
-
-  platform::SetCursor(22, 1);
-  Label("Offset ");
-  Value(OffsetLabel(k));
-  Label(" changed from ");
-  Value(state.CellText);
-  Label(" to ");
-  Value(entry);
-  state.CellText = entry;
-  const auto b = static_cast<std::uint8_t>(HexValue(state.CellText));
-  WriteBack(profile, state, b);
-  if (k < profile.NameEchoLimit) {
-    platform::SetCursor(1, k + 2);
-    platform::SetColors(HighlightColor);
-    // A byte is shown as its glyph: a control code must not move the cursor or clear the screen.
-    platform::WriteGlyphs(std::string(1, static_cast<char>(b)));
-  }
+  const EntryEnd end = ReadEntry(state.CursorOffset, profile.RecordLength);
+  state.NextOffset = end.nextOffset;
+  if (!end.digits.empty() && end.digits != state.CellText) ApplyEntry(profile, state, end.digits);
 }
 
 }  // namespace core

@@ -12,9 +12,9 @@ namespace core {
 
 // Prompts for the cell at CursorOffset and sets NextOffset: the offset to edit next (it may lie
 // one outside the record), or kEndValueEntry for Esc. Only Enter after exactly two digits that
-// differ from CellText changes the byte: the change message goes to row 22, CellText takes the
-// new text, and the byte is written at RecordBase + CursorOffset. A refused write ends the
-// program with the error report.
+// differ from CellText changes the byte: it is written at RecordBase + CursorOffset, and once it
+// is in the file the change message goes to row 22 and CellText takes the new text. A refused
+// write ends the program with the error report and shows no change message.
 void ValuePrompt(const EditorProfile& profile, LoopState& state);
 
 // A text of the digits 0-9 and A-F as a number; an empty text gives 0.
