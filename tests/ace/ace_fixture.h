@@ -26,12 +26,6 @@ constexpr int kNameArea = 2326;
 constexpr int kSlotOfRow[25] = {14, 23, 8,  12, 5,  21, 24, 10, 16, 4, 17, 15, 6,
                                 7,  19, 22, 11, 13, 20, 3,  0,  18, 9, 1,  2};
 
-inline std::string Hex2(int value) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-  return text;
-}
-
 // Screen row and column of the marker place of list row i.
 inline int ListScreenRow(int i) {
   return i <= 13 ? i + 2 : i - 11;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ace_fixture.h"
+#include "core/grid.h"
 
 namespace ace_test {
 namespace {
@@ -48,7 +49,7 @@ TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
   const int screenRow = ListScreenRow(c.row);
   EXPECT_TRUE(ColoursAre(screenRow, MarkerColumn(c.row) + 1, MarkerColumn(c.row) + 7, 3, 1));
   const int slot = kSlotOfRow[c.row - 1];
-  EXPECT_EQ(ScreenText(3, 2, 3), Hex2(slot));
+  EXPECT_EQ(ScreenText(3, 2, 3), core::HexByte(static_cast<std::uint8_t>(slot)));
   const std::string number = (slot < 10 ? "0" : "") + std::to_string(slot);
   EXPECT_EQ(ScreenText(1, 2, 9), "First " + number);
   EXPECT_EQ(ScreenText(1, 58, 66), "Second " + number);

@@ -72,7 +72,7 @@ TEST_F(LoopTest, ArrowsAndDigitKeysMoveTheCursorAlike) {
 TEST_F(LoopTest, OtherTokensAreIgnoredWithoutASound) {
   SetUpEditor(true);
   platform::ScriptKeys("x5G");
-  platform::ScriptExtended(59);
+  platform::ScriptPresses({platform::kKeyF1});
   Right();
   const auto outcome = RunLoop();
   EXPECT_TRUE(outcome.exhausted);

@@ -35,21 +35,8 @@ inline void WriteAceDescriptions() {
 
 // The first pick loads list row 1; Enter opens value entry on offset 1; digits and Enter save.
 inline void PickFirstAndEdit(const char* digits) {
-  platform::ScriptKey('\r');
-  platform::ScriptKey('\r');
-  platform::ScriptKeys(digits);
-  platform::ScriptKey('\r');
-}
-
-// The two hexadecimal characters that the grid shows for offset k.
-inline std::string GridCell(int k) {
-  return testing_support::ScreenText(core::GridRow(k), core::GridColumn(k) + 1,
-                                     core::GridColumn(k) + 2);
-}
-
-inline std::string Hex2(int value) {
-  static const char digits[] = "0123456789ABCDEF";
-  return {digits[(value >> 4) & 15], digits[value & 15]};
+  platform::ScriptPresses(
+      {platform::kCharEnter, platform::kCharEnter, digits, platform::kCharEnter});
 }
 
 // A temporary folder whose tests run inside a file system mounted for them. Mounting needs

@@ -132,7 +132,7 @@ TEST_F(RefusalTest, ReadOnlyDataFileReportsAccessError) {
   EXPECT_TRUE(StartsWith(platform::LastReportLine(), "Path/File access error in module KVQ-ACE "))
       << platform::LastReportLine();
   // The grid showed the record before the refused edit.
-  EXPECT_EQ(faults::GridCell(1), faults::Hex2(original[faults::kRow1Base + 1]));
+  EXPECT_EQ(testing_support::GridCell(1), core::HexByte(original[faults::kRow1Base + 1]));
   EXPECT_EQ(ReadBytes("ACE.DAT"), original);
 }
 
@@ -170,9 +170,7 @@ TEST_F(RefusalTest, FullDiskReportsAndKeepsEarlierEdits) {
   WriteBytes("ACE.DAT", original);
   ASSERT_TRUE(FillDisk());
   // Row 21 starts the file: pick it with R, R; edit offset 1. Then B picks row 1 (base 1302).
-  platform::ScriptKeys("RR\r\r5A\r");
-  platform::ScriptKey(27);
-  platform::ScriptKeys("LB\r\r6B\r");
+  platform::ScriptPresses({"RR\r\r5A\r", platform::kCharEsc, "LB\r\r6B\r"});
   const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(StartsWith(platform::LastReportLine(), "Disk full in module KVQ-ACE "))
@@ -195,7 +193,7 @@ TEST_F(RefusalTest, DataFileOnDevFullReportsDiskFull) {
   EXPECT_TRUE(StartsWith(platform::LastReportLine(), "Disk full in module KVQ-ACE "))
       << platform::LastReportLine();
   // /dev/full reads as zeros, and so the grid showed them.
-  EXPECT_EQ(faults::GridCell(1), "00");
+  EXPECT_EQ(testing_support::GridCell(1), "00");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ class ReloadTest : public testing_support::TempDirTest {};
 void ExpectGridShows(const Bytes& bytes, int base, int length) {
   for (int k = 0; k < length; ++k) {
     const std::size_t at = static_cast<std::size_t>(base + k);
-    const int value = at < bytes.size() ? bytes[at] : 0;
-    ASSERT_EQ(faults::GridCell(k), faults::Hex2(value)) << "offset " << k;
+    const std::uint8_t value = at < bytes.size() ? bytes[at] : std::uint8_t{0};
+    ASSERT_EQ(testing_support::GridCell(k), core::HexByte(value)) << "offset " << k;
   }
 }
 
@@ -57,9 +57,8 @@ TEST_F(ReloadTest, AceLoadShowsTruncatedThenReplacedFile) {
   });
   platform::ScriptKeys("LBBB\r");  // B cycles 4, 5, 1: row 1 again, now from the replacement
   platform::ScriptAction(check(replacement, 1));
-  platform::ScriptKeys("\r42\r");  // an edit lands in the replacement file
-  platform::ScriptKey(27);
-  platform::ScriptExtended(16);
+  // An edit lands in the replacement file.
+  platform::ScriptPresses({"\r42\r", platform::kCharEsc, platform::kKeyAltQ});
 
   const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
   EXPECT_FALSE(outcome.exhausted);
@@ -82,14 +81,13 @@ TEST_F(ReloadTest, RosterLoadShowsTruncatedFile) {
   bool shown = false;
   platform::ScriptKey('\r');  // entry 1
   platform::ScriptAction([&truncated] { WriteBytes("ROSTER.DAT", truncated); });
-  platform::ScriptKey('L');
-  platform::ScriptExtended(80);  // down: entry 2, which now ends 10 bytes in
-  platform::ScriptKey('\r');
+  // Down: entry 2, which now ends 10 bytes in.
+  platform::ScriptPresses({'L', platform::kKeyDown, platform::kCharEnter});
   platform::ScriptAction([&] {
     ExpectGridShows(truncated, 4 + 124, 124);
     shown = !::testing::Test::HasFatalFailure();
   });
-  platform::ScriptExtended(16);
+  platform::ScriptPresses({platform::kKeyAltQ});
   const platform::RunOutcome outcome = platform::RunScripted(roster::Start);
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);

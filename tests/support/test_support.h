@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/grid.h"
 #include "platform/console.h"
 #include "platform/script/script.h"
 
@@ -82,24 +83,29 @@ inline bool ColoursAre(int row, int first, int last, int fg, int bg) {
   return true;
 }
 
-// Scripted presses of the extended keys the editors take: code 0, then the key's code.
+// Scripted presses of the extended keys the editors take.
 inline void Up() {
-  platform::ScriptExtended(72);
+  platform::ScriptPresses({platform::kKeyUp});
 }
 inline void Down() {
-  platform::ScriptExtended(80);
+  platform::ScriptPresses({platform::kKeyDown});
 }
 inline void Left() {
-  platform::ScriptExtended(75);
+  platform::ScriptPresses({platform::kKeyLeft});
 }
 inline void Right() {
-  platform::ScriptExtended(77);
+  platform::ScriptPresses({platform::kKeyRight});
 }
 inline void ShiftTab() {
-  platform::ScriptExtended(15);
+  platform::ScriptPresses({platform::kKeyShiftTab});
 }
 inline void AltQ() {
-  platform::ScriptExtended(16);
+  platform::ScriptPresses({platform::kKeyAltQ});
+}
+
+// The two hexadecimal characters that the record grid shows for offset k.
+inline std::string GridCell(int k) {
+  return ScreenText(core::GridRow(k), core::GridColumn(k) + 1, core::GridColumn(k) + 2);
 }
 
 }  // namespace testing_support
