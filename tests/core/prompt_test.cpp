@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "core/colors.h"
 #include "editor_fixture.h"
@@ -13,13 +14,23 @@ namespace {
 
 using namespace testing_support;
 using namespace editor_fixture;
+using platform::kCharBackspace;
+using platform::kCharEnter;
+using platform::kCharEsc;
+using platform::kKeyAltQ;
+using platform::kKeyDown;
+using platform::kKeyF1;
+using platform::kKeyLeft;
+using platform::kKeyRight;
+using platform::kKeyShiftTab;
+using platform::kKeyUp;
 
 class PromptTest : public EditorTest {
  protected:
   // Moves the cursor right n times from the first offset, then presses Enter.
   void EnterAt(int n) {
-    for (int i = 0; i < n; ++i) Right();
-    platform::ScriptKey('\r');
+    for (int i = 0; i < n; ++i) platform::ScriptPresses({kKeyRight});
+    platform::ScriptPresses({kCharEnter});
   }
   int Tones() const { return static_cast<int>(platform::TonesPlayed().size()); }
 };
@@ -35,7 +46,7 @@ TEST(HexValueTest, Values) {
 TEST_F(PromptTest, TwoDigitsAndEnterWriteExactlyOneByte) {
   SetUpEditor(false);
   EnterAt(4);  // offset 5
-  platform::ScriptKeys("3f\r");
+  platform::ScriptPresses({"3f", kCharEnter});
   const auto outcome = RunLoop();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(FileNow(), OriginalWith(1, 5, 0x3F));
@@ -43,7 +54,7 @@ TEST_F(PromptTest, TwoDigitsAndEnterWriteExactlyOneByte) {
   EXPECT_EQ(ScreenText(22, 1, 32), "Offset 005 changed from " + old + " to 3F");
   EXPECT_EQ(Fg(22, 1), core::LabelColor);
   EXPECT_EQ(Fg(22, 8), core::HighlightColor);
-  EXPECT_EQ(Cell(5), "3F");
+  EXPECT_EQ(GridCell(5), "3F");
   EXPECT_FALSE(Highlighted(5));
   EXPECT_EQ(state_.CursorOffset, 6);
   EXPECT_TRUE(Highlighted(6));
@@ -55,149 +66,119 @@ TEST_F(PromptTest, TwoDigitsAndEnterWriteExactlyOneByte) {
   EXPECT_EQ(Fg(1, 7), core::HighlightColor);
 }
 
-struct DiscardCase {
+constexpr int kNothingWritten = -1;
+
+struct PromptCase {
   const char* name;
-  std::function<void()> keys;
+  bool roster;
+  int offset;
+  std::vector<platform::KeyPresses> keys;
+  int next;     // NextOffset
+  int written;  // the byte written at offset, or kNothingWritten
+  int beeps;
+  const char* field;  // the entry field as last drawn: row 23, columns 19 to 21
 };
 
-TEST_F(PromptTest, NothingIsWrittenUnlessEnterFollowsTwoNewDigits) {
-  const std::string same = core::HexByte(RecordByte(1, 5));
-  const DiscardCase cases[] = {
-      {"one digit then Enter", [] { platform::ScriptKeys("7\r"); }},
-      {"the value shown typed again", [same] { platform::ScriptKeys(same + "\r"); }},
-      {"digits then right",
-       [] {
-         platform::ScriptKeys("12");
-         Right();
-       }},
-      {"digits then left",
-       [] {
-         platform::ScriptKeys("12");
-         Left();
-       }},
-      {"digits then up",
-       [] {
-         platform::ScriptKeys("12");
-         Up();
-       }},
-      {"digits then down",
-       [] {
-         platform::ScriptKeys("12");
-         Down();
-       }},
-      {"digits then Tab", [] { platform::ScriptKeys("12\t"); }},
-      {"digits then Shift-Tab",
-       [] {
-         platform::ScriptKeys("12");
-         ShiftTab();
-       }},
-      {"digits then Esc", [] { platform::ScriptKeys("12\x1b"); }},
-      {"digits then Ctrl-C", [] { platform::ScriptKeys("12\x03"); }},
-  };
-  for (const DiscardCase& c : cases) {
+// In the ace editor (93 bytes) offset 5 holds 26.
+const PromptCase kPromptCases[] = {
+    {"two digits then Enter", false, 5, {"3F", kCharEnter}, 6, 0x3F, 0, "3F "},
+    {"lower-case digits are raised", false, 5, {"3f\r"}, 6, 0x3F, 0, "3F "},
+    {"one digit then Enter", false, 5, {"7\r"}, 6, kNothingWritten, 0, "7. "},
+    {"the value shown typed again", false, 5, {"26\r"}, 6, kNothingWritten, 0, "26 "},
+    {"a third digit beeps, Enter writes the first two", false, 5, {"123\r"}, 6, 0x12, 1, "12 "},
+    {"Backspace, then two new digits", false, 5, {"7", kCharBackspace, "41\r"}, 6, 0x41, 0, "41 "},
+    {"Backspace after one digit shows two dots again",
+     false,
+     5,
+     {"7", kCharBackspace, kCharEsc},
+     1000,
+     kNothingWritten,
+     0,
+     ".. "},
+    {"refused keys beep and change nothing",
+     false,
+     5,
+     {kCharBackspace, "123G", kKeyAltQ, kKeyF1, kCharEsc},
+     1000,
+     kNothingWritten,
+     5,
+     "12 "},
+    {"digits then right", false, 5, {"12", kKeyRight}, 6, kNothingWritten, 0, "12 "},
+    {"digits then left", false, 5, {"12", kKeyLeft}, 4, kNothingWritten, 0, "12 "},
+    {"digits then up", false, 5, {"12", kKeyUp}, 85, kNothingWritten, 0, "12 "},
+    {"digits then down", false, 5, {"12", kKeyDown}, 21, kNothingWritten, 0, "12 "},
+    {"digits then Tab", false, 5, {"12\t"}, 6, kNothingWritten, 0, "12 "},
+    {"digits then Shift-Tab", false, 5, {"12", kKeyShiftTab}, 4, kNothingWritten, 0, "12 "},
+    {"digits then Esc", false, 5, {"12", kCharEsc}, 1000, kNothingWritten, 0, "12 "},
+    {"digits then Ctrl-C, which acts like Tab", false, 5, {"12\x03"}, 6, kNothingWritten, 0, "12 "},
+    {"Ctrl-A moves down and keeps the digits", false, 5, {"A1\x01"}, 21, 0xA1, 0, "A1 "},
+    {"Ctrl-B moves left and keeps the digits", false, 5, {"A1\x02"}, 4, 0xA1, 0, "A1 "},
+    {"Ctrl-D moves up and keeps the digits", false, 5, {"A1\x04"}, 85, 0xA1, 0, "A1 "},
+    {"up from 3", false, 3, {kKeyUp}, 83, kNothingWritten, 0, ".. "},
+    {"up from 14", false, 14, {kKeyUp}, 78, kNothingWritten, 0, ".. "},
+    {"up from 16", false, 16, {kKeyUp}, 0, kNothingWritten, 0, ".. "},
+    {"down from 85", false, 85, {kKeyDown}, 5, kNothingWritten, 0, ".. "},
+    {"down from 80", false, 80, {kKeyDown}, 0, kNothingWritten, 0, ".. "},
+    {"down from 60", false, 60, {kKeyDown}, 76, kNothingWritten, 0, ".. "},
+    {"left from 0", false, 0, {kKeyLeft}, -1, kNothingWritten, 0, ".. "},
+    {"right from 92", false, 92, {kKeyRight}, 93, kNothingWritten, 0, ".. "},
+    {"Tab from 92", false, 92, {"\t"}, 93, kNothingWritten, 0, ".. "},
+    {"Enter from 92", false, 92, {kCharEnter}, 93, kNothingWritten, 0, ".. "},
+    {"Shift-Tab from 5", false, 5, {kKeyShiftTab}, 4, kNothingWritten, 0, ".. "},
+    {"Esc from 7", false, 7, {kCharEsc}, 1000, kNothingWritten, 0, ".. "},
+    {"roster: up from 0", true, 0, {kKeyUp}, 112, kNothingWritten, 0, ".. "},
+    {"roster: down from 123", true, 123, {kKeyDown}, 11, kNothingWritten, 0, ".. "},
+};
+
+TEST_F(PromptTest, KeysNextOffsetWritesAndBeeps) {
+  for (const PromptCase& c : kPromptCases) {
     SCOPED_TRACE(c.name);
-    SetUpEditor(false);
+    SetUpEditor(c.roster);
     platform::ScriptReset();
-    EnterAt(4);
-    c.keys();
-    const auto outcome = RunLoop();
-    EXPECT_TRUE(outcome.exhausted);
-    EXPECT_EQ(FileNow(), original_);
-    EXPECT_EQ(ScreenText(22, 1, 32), std::string(32, ' '));
-  }
-}
-
-TEST_F(PromptTest, ControlKeysOneTwoFourMoveButKeepTheDigits) {
-  const std::pair<char, int> cases[] = {{'\x01', 5 + 16}, {'\x02', 4}, {'\x04', 5 + 80}};
-  for (const auto& [key, next] : cases) {
-    SCOPED_TRACE(static_cast<int>(key));
-    SetUpEditor(false);
-    platform::ScriptReset();
-    EnterAt(4);
-    platform::ScriptKeys("A1");
-    platform::ScriptKey(key);
-    RunLoop();
-    EXPECT_EQ(FileNow(), OriginalWith(1, 5, 0xA1));
-    EXPECT_EQ(state_.CursorOffset, next);
-  }
-}
-
-TEST_F(PromptTest, RefusedKeysBeepAndChangeNothing) {
-  SetUpEditor(false);
-  EnterAt(0);
-  platform::ScriptKey('\b');    // Backspace on an empty field
-  platform::ScriptKeys("123");  // third digit
-  platform::ScriptKey('G');
-  AltQ();  // not a command in value entry
-  const auto outcome = RunLoop();
-  EXPECT_TRUE(outcome.exhausted);
-  EXPECT_EQ(Tones(), 4 * 3);
-  EXPECT_EQ(platform::BellsRung(), 4);
-  EXPECT_EQ(ScreenText(23, 19, 21), "12 ");
-  EXPECT_EQ(FileNow(), original_);
-}
-
-TEST_F(PromptTest, BackspaceAfterOneDigitShowsTwoDotsAgain) {
-  SetUpEditor(false);
-  EnterAt(0);
-  platform::ScriptKeys("7\b");
-  RunLoop();
-  EXPECT_EQ(ScreenText(23, 1, 21), "Change from " + core::HexByte(RecordByte(1, 1)) + " to .. ");
-  EXPECT_EQ(Tones(), 0);
-}
-
-struct NextCase {
-  int from;
-  std::function<void()> key;
-  int next;
-};
-
-TEST_F(PromptTest, NextOffsetOfEachKey) {
-  SetUpEditor(false);  // ace, 93 bytes
-  const NextCase cases[] = {
-      {3, Up, 83},
-      {14, Up, 78},
-      {16, Up, 0},
-      {85, Down, 5},
-      {80, Down, 0},
-      {60, Down, 76},
-      {0, Left, -1},
-      {92, Right, 93},
-      {5, ShiftTab, 4},
-      {92, [] { platform::ScriptKey('\t'); }, 93},
-      {92, [] { platform::ScriptKey('\r'); }, 93},
-      {7, [] { platform::ScriptKey('\x1b'); }, 1000},
-  };
-  for (const NextCase& c : cases) {
-    SCOPED_TRACE(c.from);
-    platform::ScriptReset();
-    c.key();
+    for (const platform::KeyPresses& keys : c.keys) keys.Script();
+    const std::string old = core::HexByte(RecordByte(1, c.offset));
     core::LoopState state;
-    state.CursorOffset = c.from;
-    state.CellText = "00";
+    state.EntryIndex = 1;
+    state.CursorOffset = c.offset;
+    state.CellText = old;
     const auto outcome = platform::RunScripted([&] { core::ValuePrompt(profile_, state); });
     EXPECT_FALSE(outcome.exhausted);
+    EXPECT_EQ(platform::ScriptPressesLeft(), 0);  // the last key ended the prompt
     EXPECT_EQ(state.NextOffset, c.next);
+    EXPECT_EQ(Tones(), 3 * c.beeps);
+    EXPECT_EQ(platform::BellsRung(), c.beeps);
+    EXPECT_EQ(ScreenText(23, 1, 18), "Change from " + old + " to ");
+    EXPECT_EQ(ScreenText(23, 19, 21), c.field);
+    if (c.written == kNothingWritten) {
+      EXPECT_EQ(FileNow(), original_);
+      EXPECT_EQ(state.CellText, old);
+      EXPECT_EQ(ScreenText(22, 1, 32), std::string(32, ' '));
+    } else {
+      const auto value = static_cast<std::uint8_t>(c.written);
+      EXPECT_EQ(FileNow(), OriginalWith(1, c.offset, value));
+      EXPECT_EQ(state.CellText, core::HexByte(value));
+      EXPECT_EQ(ScreenText(22, 1, 32), "Offset " + core::OffsetLabel(c.offset) + " changed from " +
+                                           old + " to " + core::HexByte(value));
+    }
   }
 }
 
 TEST_F(PromptTest, ValueEntryWrapsAtTheLastOffsetAndGoesOn) {
   SetUpEditor(false);
-  Left();  // 92
-  platform::ScriptKeys("\r55\r66\r");
+  platform::ScriptPresses({kKeyLeft, kCharEnter, "55", kCharEnter, "66", kCharEnter});  // at 92
   RunLoop();
   Bytes expected = OriginalWith(1, 92, 0x55);
   expected[static_cast<std::size_t>(StandInBase(1) + 1)] = 0x66;
   EXPECT_EQ(FileNow(), expected);
   EXPECT_EQ(state_.CursorOffset, 2);
-  EXPECT_EQ(Cell(92), "55");
-  EXPECT_EQ(Cell(1), "66");
+  EXPECT_EQ(GridCell(92), "55");
+  EXPECT_EQ(GridCell(1), "66");
 }
 
 TEST_F(PromptTest, EscEndsValueEntryAndRestoresRows22And23) {
   SetUpEditor(true);
   EnterAt(2);
-  platform::ScriptKeys("ab\r\x1b");
+  platform::ScriptPresses({"ab", kCharEnter, kCharEsc});
   RunLoop();
   EXPECT_EQ(FileNow(), OriginalWith(1, 2, 0xAB));
   EXPECT_EQ(state_.CursorOffset, 3);
@@ -218,7 +199,7 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
     SCOPED_TRACE(c.offset);
     SetUpEditor(c.roster);
     platform::ScriptReset();
-    platform::ScriptKeys("0D\r");  // a carriage return byte
+    platform::ScriptPresses({"0D", kCharEnter});  // a carriage return byte
     core::LoopState state;
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
@@ -238,11 +219,8 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
   }
 }
 
-TEST_F(PromptTest, ARefusedWriteReportsAndKeepsEarlierBytes) {
-  SetUpEditor(false);
-  platform::SetModuleName("KVQ-ACE ");
-  EnterAt(0);
-  platform::ScriptKeys("11\r");
+// From the next key on, every byte write is refused as a file that may only be read.
+void RefuseWritesFromTheNextKey() {
   platform::ScriptAction([] {
     platform::FileCalls calls = platform::SystemFileCalls();
     calls.pwrite = [](int, const void*, unsigned long, long) -> long {
@@ -251,16 +229,51 @@ TEST_F(PromptTest, ARefusedWriteReportsAndKeepsEarlierBytes) {
     };
     platform::SetFileCalls(calls);
   });
-  platform::ScriptKeys("22\r");
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
+
+TEST_F(PromptTest, ARefusedWriteReportsAndKeepsEarlierBytes) {
+  SetUpEditor(false);
+  platform::SetModuleName("KVQ-ACE ");
+  EnterAt(0);
+  platform::ScriptPresses({"11", kCharEnter});
+  RefuseWritesFromTheNextKey();
+  platform::ScriptPresses({"22", kCharEnter});
   const auto outcome = RunLoop();
   platform::SetFileCalls(platform::SystemFileCalls());
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(
-      platform::LastReportLine().rfind("Path/File access error in module KVQ-ACE  at address ", 0),
-      0u)
+  EXPECT_TRUE(StartsWith(platform::LastReportLine(),
+                         "Path/File access error in module KVQ-ACE  at address "))
       << platform::LastReportLine();
   EXPECT_EQ(FileNow(), OriginalWith(1, 1, 0x11));
+  // Row 22 still tells of the saved byte only; the report stands on the prompt row.
+  EXPECT_EQ(ScreenText(22, 1, 32),
+            "Offset 001 changed from " + core::HexByte(RecordByte(1, 1)) + " to 11");
+  EXPECT_TRUE(StartsWith(ScreenText(23), platform::LastReportLine())) << ScreenText(23);
+}
+
+TEST_F(PromptTest, ARefusedWriteShowsNoChangeMessage) {
+  SetUpEditor(false);
+  platform::SetModuleName("KVQ-ACE ");
+  EnterAt(4);
+  RefuseWritesFromTheNextKey();
+  platform::ScriptPresses({"3F", kCharEnter});
+  const auto outcome = RunLoop();
+  platform::SetFileCalls(platform::SystemFileCalls());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(FileNow(), original_);
+  EXPECT_EQ(ScreenText(22), std::string(80, ' '));
+  EXPECT_TRUE(StartsWith(ScreenText(23), platform::LastReportLine())) << ScreenText(23);
+  for (int row = 1; row <= platform::kRows; ++row) {
+    EXPECT_EQ(ScreenText(row).find("changed"), std::string::npos) << "row " << row;
+  }
+  // The cell and the name echo on row 1 still show the byte the file holds.
+  EXPECT_EQ(GridCell(5), core::HexByte(RecordByte(1, 5)));
+  EXPECT_EQ(ScreenText(1, 7, 7), " ");
 }
 
 }  // namespace
