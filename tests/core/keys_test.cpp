@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/script/script.h"
 #include "platform/speaker.h"
 #include "test_support.h"
 
@@ -15,49 +17,44 @@ class KeysTest : public ::testing::Test {
   void SetUp() override { platform::ScriptReset(); }
 };
 
-std::string Ext(int code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
+using platform::ExtendedKey;
+using platform::PcKeyCode;
 
 struct TokenCase {
   const char* name;
-  std::string press;  // one character, or code 0 and the extended code
+  platform::KeyPresses press;
   std::string token;
 };
 
 TEST_F(KeysTest, EachKeyBecomesItsToken) {
   const TokenCase cases[] = {
-      {"up", Ext(72), "K8"},
-      {"down", Ext(80), "K2"},
-      {"left", Ext(75), "K4"},
-      {"right", Ext(77), "K6"},
-      {"shift-tab", Ext(15), "BT"},
-      {"alt-q", Ext(16), "AQ"},
-      {"enter", "\r", "\r"},
-      {"esc", "\x1b", "\x1b"},
-      {"tab", "\t", "\t"},
-      {"backspace", "\b", "\b"},
-      {"ctrl-a", "\x01", "\x01"},
-      {"ctrl-z", "\x1a", "\x1a"},
-      {"lower-case letter raised", "l", "L"},
-      {"upper-case letter", "Q", "Q"},
-      {"digit", "7", "7"},
-      {"other character", "{", "{"},
-      {"F1 unchanged", Ext(59), Ext(59)},
-      {"alt-F1 raised into up", Ext(104), "K8"},
-      {"alt-F4 raised into left", Ext(107), "K4"},
-      {"alt-F6 raised into right", Ext(109), "K6"},
-      {"alt-F9 raised into down", Ext(112), "K2"},
-      {"ctrl-left raised but not replaced", Ext(115), Ext(83)},
+      {"up", platform::kKeyUp, "K8"},
+      {"down", platform::kKeyDown, "K2"},
+      {"left", platform::kKeyLeft, "K4"},
+      {"right", platform::kKeyRight, "K6"},
+      {"shift-tab", platform::kKeyShiftTab, "BT"},
+      {"alt-q", platform::kKeyAltQ, "AQ"},
+      {"enter", platform::kCharEnter, "\r"},
+      {"esc", platform::kCharEsc, "\x1b"},
+      {"tab", platform::kCharTab, "\t"},
+      {"backspace", platform::kCharBackspace, "\b"},
+      {"ctrl-a", '\x01', "\x01"},
+      {"ctrl-z", '\x1a', "\x1a"},
+      {"lower-case letter raised", 'l', "L"},
+      {"upper-case letter", 'Q', "Q"},
+      {"digit", '7', "7"},
+      {"other character", '{', "{"},
+      {"F1 unchanged", platform::kKeyF1, ExtendedKey(59)},
+      {"alt-F1 raised into up", PcKeyCode{104}, "K8"},
+      {"alt-F4 raised into left", PcKeyCode{107}, "K4"},
+      {"alt-F6 raised into right", PcKeyCode{109}, "K6"},
+      {"alt-F9 raised into down", PcKeyCode{112}, "K2"},
+      {"ctrl-left raised but not replaced", platform::kKeyCtrlLeft, ExtendedKey(83)},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ScriptReset();
-    if (c.press.size() == 2) {
-      platform::ScriptExtended(static_cast<unsigned char>(c.press[1]));
-    } else {
-      platform::ScriptKey(c.press[0]);
-    }
+    c.press.Script();
     std::string token;
     const auto outcome = platform::RunScripted([&] { token = ReadKeyToken(); });
     EXPECT_FALSE(outcome.exhausted);
@@ -67,7 +64,7 @@ TEST_F(KeysTest, EachKeyBecomesItsToken) {
 
 TEST_F(KeysTest, KeysTypedBeforeTheCallAreDiscarded) {
   platform::ScriptTypeAhead("abcdefghijklmno");  // 15 keys waiting
-  platform::ScriptKey('z');
+  platform::ScriptPresses({'z'});
   std::string token;
   platform::RunScripted([&] { token = ReadKeyToken(); });
   EXPECT_EQ(token, "Z");
@@ -84,7 +81,7 @@ TEST_F(KeysTest, NormalisationCutsOnlyTokensThatBeginWithK) {
   EXPECT_EQ(core::NormaliseToken("AQ"), "AQ");
   EXPECT_EQ(core::NormaliseToken("BT"), "BT");
   EXPECT_EQ(core::NormaliseToken("K"), "K");
-  EXPECT_EQ(core::NormaliseToken(Ext(59)), Ext(59));
+  EXPECT_EQ(core::NormaliseToken(ExtendedKey(59)), ExtendedKey(59));
 }
 
 TEST_F(KeysTest, WarningBeepPlaysThreeTonesBackToBack) {
