@@ -13,13 +13,33 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "core/grid.h"
 #include "fuzz_support.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/script/script.h"
 #include "roster/start.h"
 
 namespace {
+
+using platform::kCharBackspace;
+using platform::kCharEnter;
+using platform::kCharEsc;
+using platform::kCharTab;
+using platform::kKeyAltQ;
+using platform::kKeyDown;
+using platform::kKeyF1;
+using platform::kKeyLeft;
+using platform::kKeyRight;
+using platform::kKeyShiftTab;
+using platform::kKeyUp;
+
+// The control keys that the prompt takes as moves (Ctrl-A, Ctrl-B, Ctrl-D) or as Tab (Ctrl-C).
+constexpr char kCtrlA = 1;
+constexpr char kCtrlB = 2;
+constexpr char kCtrlC = 3;
+constexpr char kCtrlD = 4;
 
 constexpr int kMaxKeys = 600;
 constexpr int kFrameColour = 9;
@@ -70,20 +90,20 @@ std::vector<Key> BuildKeyTable() {
   auto add = [&](Key key, int weight) {
     for (int i = 0; i < weight; ++i) table.push_back(key);
   };
-  for (int code : {72, 80, 75, 77}) add({true, code}, 8);
+  for (int code : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}) add({true, code}, 8);
   for (char c : std::string_view("0123456789ABCDEF")) add({false, c}, 3);
   for (char c : std::string_view("abcdef")) add({false, c}, 1);
-  add({false, 13}, 24);
-  add({false, 27}, 10);
-  add({false, 9}, 8);
+  add({false, kCharEnter}, 24);
+  add({false, kCharEsc}, 10);
+  add({false, kCharTab}, 8);
   add({false, 'L'}, 8);
   add({false, 'l'}, 2);
   for (char c = 'G'; c <= 'Z'; ++c) add({false, c}, 1);
-  add({false, 8}, 8);
-  add({true, 15}, 4);
-  for (int code : {1, 2, 3, 4}) add({false, code}, 2);
-  add({true, 16}, 1);
-  add({true, 59}, 1);
+  add({false, kCharBackspace}, 8);
+  add({true, kKeyShiftTab}, 4);
+  for (int code : {kCtrlA, kCtrlB, kCtrlC, kCtrlD}) add({false, code}, 2);
+  add({true, kKeyAltQ}, 1);
+  add({true, kKeyF1}, 1);
   for (int c = 32; table.size() < 256; c = c == 126 ? 32 : c + 1) add({false, c}, 1);
   return table;
 }
@@ -91,12 +111,6 @@ std::vector<Key> BuildKeyTable() {
 std::string RowSlice(int row, int first, int last) {
   return platform::RowText(row).substr(static_cast<std::size_t>(first - 1),
                                        static_cast<std::size_t>(last - first + 1));
-}
-
-std::string Hex2(int value) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-  return text;
 }
 
 int HexDigit(char c) {
@@ -156,7 +170,8 @@ struct Watcher {
       const platform::Cell* cells = &console.cells[row - 1][column - 1];
       if (cells[0].code != kDigits[expected >> 4] || cells[1].code != kDigits[expected & 15]) {
         fuzz_support::Broken("grid offset " + std::to_string(k) + " shows " +
-                             RowSlice(row, column, column + 1) + ", file holds " + Hex2(expected));
+                             RowSlice(row, column, column + 1) + ", file holds " +
+                             core::HexByte(static_cast<std::uint8_t>(expected)));
       }
     }
   }
@@ -177,7 +192,8 @@ struct Watcher {
     const std::string old = RowSlice(23, 13, 14);
     const int offset = std::stoi(RowSlice(21, 9, 11));
     if (key.extended) {
-      if (key.code == 72 || key.code == 80 || key.code == 75 || key.code == 77 || key.code == 15) {
+      if (key.code == kKeyUp || key.code == kKeyDown || key.code == kKeyLeft ||
+          key.code == kKeyRight || key.code == kKeyShiftTab) {
         promptFresh = true;
       }
       return;
@@ -186,11 +202,11 @@ struct Watcher {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) {
       if (entry.size() < 2) entry += c;
-    } else if (c == 8) {
+    } else if (c == kCharBackspace) {
       if (!entry.empty()) entry.pop_back();
-    } else if (c == 9 || c == 3 || c == 27) {
+    } else if (c == kCharTab || c == kCtrlC || c == kCharEsc) {
       promptFresh = true;
-    } else if (c == 13 || c == 1 || c == 2 || c == 4) {
+    } else if (c == kCharEnter || c == kCtrlA || c == kCtrlB || c == kCtrlD) {
       // These finish the prompt and keep what was typed: two digits that differ get written.
       promptFresh = true;
       if (entry.size() == 2 && entry != old) {
