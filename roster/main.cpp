@@ -1,6 +1,24 @@
+#include <optional>
+
+#include "core/arguments.h"
 #include "platform/program.h"
 #include "roster/start.h"
 
-int main() {
+namespace {
+
+constexpr core::ProgramFacts kFacts = {
+    .Name = "tzroster",
+    .Version = KVQ_VERSION,
+    .Edits = "the 124-byte entries of ROSTER.DAT",
+    .DataFile = "ROSTER.DAT",
+    .DescriptionFile = "KVQ_ROS.DAT",
+    .Record = "entry",
+    .PickerLetters = "",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> status = core::AnswerArguments(argc, argv, kFacts)) return *status;
   return platform::RunProgram(roster::Start);
 }

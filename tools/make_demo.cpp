@@ -18,6 +18,12 @@ constexpr int kAceNameArea = kAceRecords * kAceRecordLength + 1;
 constexpr int kRosterEntries = 12;
 constexpr int kRosterEntryLength = 124;
 constexpr int kRosterNameLength = 16;
+// With nine or more entries the roster lists only the first 10 name bytes, so every name fits
+// in 10 and starts with its own letter: the list tells the entries apart at a glance.
+constexpr const char* kRosterNames[kRosterEntries] = {
+    "Alder",  "Birch", "Cedar", "Dogwood", "Elm",   "Fir",
+    "Ginkgo", "Hazel", "Ilex",  "Juniper", "Kapok", "Larch",
+};
 
 std::string Numbered(const char* prefix, int n) {
   char text[32];
@@ -55,7 +61,7 @@ Bytes RosterFile() {
   Bytes bytes = {0, 0, kRosterEntries, 0};
   for (int entry = 1; entry <= kRosterEntries; ++entry) {
     Bytes record(kRosterEntryLength, 0);
-    const std::string name = Numbered("Demo Entry", entry);
+    const std::string name = kRosterNames[entry - 1];
     for (std::size_t j = 0; j < name.size() && j < kRosterNameLength; ++j) {
       record[j] = static_cast<std::uint8_t>(name[j]);
     }

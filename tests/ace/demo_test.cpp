@@ -1,5 +1,7 @@
 // The demo folder that the generator writes opens in the editor with its names.
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "ace_fixture.h"
@@ -18,7 +20,17 @@ TEST_F(AceTest, DemoFolderOpensWithItsNames) {
   ASSERT_EQ(roster.size(), 4u + 12 * 124);
   EXPECT_EQ(roster[2], 12);
   EXPECT_EQ(std::string(roster.begin() + 4 + 124, roster.begin() + 4 + 124 + 16),
-            std::string("Demo Entry 02") + std::string(3, '\0'));
+            std::string("Birch") + std::string(11, '\0'));
+  // With 12 entries the list shows 10 name bytes: each name must fit in them and differ.
+  std::set<std::string> names;
+  for (int entry = 0; entry < 12; ++entry) {
+    SCOPED_TRACE(entry);
+    const auto field = roster.begin() + 4 + entry * 124;
+    const std::string name(field, std::find(field, field + 16, 0));
+    EXPECT_LE(name.size(), 10u);
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(names.insert(name).second) << name << " is listed twice";
+  }
   EXPECT_GT(ReadBytes("ACE.DAT").size(), 2326u);
 
   Press("V\r");  // Pilot V lies in slot 2, the third record

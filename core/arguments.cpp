@@ -1,0 +1,129 @@
+#include "core/arguments.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace core {
+namespace {
+
+enum class Request { kHelp, kVersion, kUnexpected };
+
+Request Classify(std::string_view argument) {
+  if (argument == "-h" || argument == "--help") return Request::kHelp;
+  if (argument == "-V" || argument == "--version") return Request::kVersion;
+  return Request::kUnexpected;
+}
+
+std::string UsageLine(const ProgramFacts& facts) {
+  return "usage: " + std::string(facts.Name) + " [-h | --help | -V | --version]\n";
+}
+
+// An argument may hold control bytes (a file name from a glob, say); they are shown as \xNN so
+// that echoing it cannot move the cursor or change the terminal's state.
+std::string Shown(std::string_view argument) {
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+      text += escaped;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// The keys in one table; the column widths keep every line within 80 columns.
+std::string KeyTable(const ProgramFacts& facts) {
+  struct Row {
+    const char* key;
+    const char* grid;
+    const char* entry;
+    std::string picker;
+  };
+  const std::string record(facts.Record);
+  const Row rows[] = {
+      {"key", "in the grid", "in value entry", "in the list"},
+      {"arrows", "move the cursor", "move, write nothing", "move the marker"},
+      {"8 2 4 6", "like the arrows", "", "like the arrows"},
+      {"Enter", "start value entry", "write 2 digits, move on", "load the " + record},
+      {"0-9 A-F", "", "type the new value", ""},
+      {"Tab Shift-Tab", "", "next, previous byte", ""},
+      {"Backspace", "", "remove the last digit", ""},
+      {"Esc", "", "leave value entry", "back to the grid"},
+      {"L", "open the list", "", ""},
+      {"Alt-Q", "quit", "", "quit"},
+  };
+  std::string text;
+  char line[128];
+  for (const Row& row : rows) {
+    std::snprintf(line, sizeof line, "  %-13s  %-17s  %-23s  %s", row.key, row.grid, row.entry,
+                  row.picker.c_str());
+    std::string trimmed = line;
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    text += trimmed + "\n";
+  }
+  if (!facts.PickerLetters.empty()) {
+    text += "  In the list the letters " + std::string(facts.PickerLetters) + " jump to a " +
+            record + ".\n";
+  }
+  return text;
+}
+
+std::string HelpText(const ProgramFacts& facts) {
+  const std::string name(facts.Name);
+  const std::string data(facts.DataFile);
+  const std::string descriptions(facts.DescriptionFile);
+  return name + " " + std::string(facts.Version) + ": full-screen byte editor for " +
+         std::string(facts.Edits) + "\n\n" + UsageLine(facts) +
+         "\n"
+         "Run it without arguments in the folder that holds the game files.\n"
+         "It reads the description file " +
+         descriptions + " there and reads and writes\n" + data +
+         ", which is created empty when it is missing. Every accepted byte\n"
+         "is written at once: there is no save step. The terminal must be at least\n"
+         "80 columns by 25 rows.\n\n" +
+         KeyTable(facts) +
+         "\n"
+         "Exit status: 0 after Alt-Q, 1 after an error report, 2 for a wrong argument or\n"
+         "without an interactive terminal, 128+N when ended by signal N.\n\n"
+         "More in: man " +
+         name + "\n";
+}
+
+// Writes text to stdout; a full disk or a closed pipe makes the status 1, not a silent 0.
+int WriteOut(const ProgramFacts& facts, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (!written || std::fflush(stdout) != 0) {
+    const int reason = errno;
+    std::fprintf(stderr, "%s: write error: %s\n", std::string(facts.Name).c_str(),
+                 std::strerror(reason));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts) {
+  if (argc < 2) return std::nullopt;
+  // A wrong argument anywhere wins, so that "--help somefile" does not pass unnoticed.
+  for (int k = 1; k < argc; ++k) {
+    if (Classify(argv[k]) == Request::kUnexpected) {
+      const std::string report = std::string(facts.Name) + ": unexpected argument '" +
+                                 Shown(argv[k]) +
+                                 "'; run it without arguments in the folder that holds " +
+                                 std::string(facts.DataFile) + "\n" + UsageLine(facts);
+      std::fputs(report.c_str(), stderr);
+      return 2;
+    }
+  }
+  if (Classify(argv[1]) == Request::kHelp) return WriteOut(facts, HelpText(facts));
+  return WriteOut(facts, std::string(facts.Name) + " " + std::string(facts.Version) + "\n");
+}
+
+}  // namespace core

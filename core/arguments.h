@@ -1,0 +1,27 @@
+// The command line of both programs: they take -h/--help and -V/--version and nothing else, and
+// answer it before anything else happens.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace core {
+
+// What a program tells about itself on its command line.
+struct ProgramFacts {
+  std::string_view Name;             // the command, "kvq-ace"
+  std::string_view Version;          // the project version, "1.1.0"
+  std::string_view Edits;            // "the 93-byte pilot records of ACE.DAT"
+  std::string_view DataFile;         // the game file read and written, "ACE.DAT"
+  std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"
+  std::string_view Record;           // what the picker loads, "pilot"
+  std::string_view PickerLetters;    // letters that jump in the picker, or empty
+};
+
+// Answers the command line before the terminal or any file is touched: -h/--help prints the
+// usage text on stdout and -V/--version the version (status 0, or 1 when stdout cannot take
+// it); any other argument is reported on stderr with the one-line usage (status 2). Returns
+// nothing when there are no arguments and the editor is to start.
+std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts);
+
+}  // namespace core
