@@ -30,7 +30,8 @@ constexpr int kCodeRefused = 47;
 
 void WriteBack(const EditorProfile& profile, const LoopState& state, std::uint8_t value) {
   platform::ByteFile file = platform::OpenByteFile(profile.WriteFileName);
-  platform::WriteByteAt(file, profile.RecordBaseOf(state.EntryIndex) + state.CursorOffset, value);
+  platform::WriteByteAt(
+      file, profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset, value);
   platform::CloseByteFile(file);
 }
 

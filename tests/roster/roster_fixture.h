@@ -66,11 +66,11 @@ class RosterTest : public testing_support::TempDirTest {
   }
 };
 
-constexpr int kUp = 72;
-constexpr int kDown = 80;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kAltQ = 16;
+constexpr int kUp = platform::kKeyUp;
+constexpr int kDown = platform::kKeyDown;
+constexpr int kLeft = platform::kKeyLeft;
+constexpr int kRight = platform::kKeyRight;
+constexpr int kAltQ = platform::kKeyAltQ;
 
 // True when the cell of record offset k is drawn highlighted (blue on light grey).
 inline bool Highlighted(int k) {

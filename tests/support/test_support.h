@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/script/script.h"
 
 namespace testing_support {
@@ -84,22 +85,22 @@ inline bool ColoursAre(int row, int first, int last, int fg, int bg) {
 
 // Scripted presses of the extended keys the editors take: code 0, then the key's code.
 inline void Up() {
-  platform::ScriptExtended(72);
+  platform::ScriptExtended(platform::kKeyUp);
 }
 inline void Down() {
-  platform::ScriptExtended(80);
+  platform::ScriptExtended(platform::kKeyDown);
 }
 inline void Left() {
-  platform::ScriptExtended(75);
+  platform::ScriptExtended(platform::kKeyLeft);
 }
 inline void Right() {
-  platform::ScriptExtended(77);
+  platform::ScriptExtended(platform::kKeyRight);
 }
 inline void ShiftTab() {
-  platform::ScriptExtended(15);
+  platform::ScriptExtended(platform::kKeyShiftTab);
 }
 inline void AltQ() {
-  platform::ScriptExtended(16);
+  platform::ScriptExtended(platform::kKeyAltQ);
 }
 
 }  // namespace testing_support
