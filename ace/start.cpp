@@ -16,6 +16,7 @@ namespace {
 
 using core::Across;
 using core::Down;
+using core::Line;
 constexpr int kFrame = core::FrameColor;
 
 // The static screen in the order it is drawn: the frame around the grid and the pilot list, the
@@ -30,21 +31,20 @@ constexpr core::ScreenPiece kScreen[] = {
     {9, 56, kFrame, core::kBoxVerticalLeft},
     {16, 56, kFrame, core::kBoxUpRight},
     Across(16, 57, kFrame, core::kBoxHorizontal, 23),
-    {10, 1, 2, " 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd ", 1, 1, true},
-    {11, 1, 2, " 04 No.85Sqd  05 No.39 HD   06 No.61 HD   07 No.143 HD ", 1, 1, true},
-    {12, 1, 2, " 08 No.3RNAS  09 No.8 RNAS  0A Escad 23   0B Escad 38  ", 1, 1, true},
-    {13, 1, 2, " 0C 27thAero  0D Fl.Abt.62  0E KEK 2      0F KEK Habsh ", 1, 1, true},
-    {14, 1, 2, " 10 3rdFokkr  11 Jasta 5    12 Jasta 9    13 Jasta 14  ", 1, 1, true},
-    {15, 1, 2, " 14 Jasta 15  15 Jasta 24   16 Jasta 27   17 Jasta 37  ", 1, 1, true},
-    {16, 1, 10, " 18 No.24Sqd  19 No.56 Sqd  1A No.74 Sqd  1B No.10RNAS ", 1, 1, true},
-    {17, 1, 10, " 1C Storks    1D 94th Aero  1E Fl.Ab.203  1F Jasta 2    20 Jasta 11  21 JG1", 1, 1,
-     true},
-    {18, 1, 3, " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 0A-N11", 1,
-     1, true},
-    {19, 1, 3, " 0B-N28 12-Ein 13-Al2 14-Al3 15-DrI 16-Pfa 17-Al5 18-FD7 19-FkD8 1A-Hal 1B-SSD3", 1,
-     1, true},
+    Line(10, 1, 2, " 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd "),
+    Line(11, 1, 2, " 04 No.85Sqd  05 No.39 HD   06 No.61 HD   07 No.143 HD "),
+    Line(12, 1, 2, " 08 No.3RNAS  09 No.8 RNAS  0A Escad 23   0B Escad 38  "),
+    Line(13, 1, 2, " 0C 27thAero  0D Fl.Abt.62  0E KEK 2      0F KEK Habsh "),
+    Line(14, 1, 2, " 10 3rdFokkr  11 Jasta 5    12 Jasta 9    13 Jasta 14  "),
+    Line(15, 1, 2, " 14 Jasta 15  15 Jasta 24   16 Jasta 27   17 Jasta 37  "),
+    Line(16, 1, 10, " 18 No.24Sqd  19 No.56 Sqd  1A No.74 Sqd  1B No.10RNAS "),
+    Line(17, 1, 10, " 1C Storks    1D 94th Aero  1E Fl.Ab.203  1F Jasta 2    20 Jasta 11  21 JG1"),
+    Line(18, 1, 3,
+         " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 0A-N11"),
+    Line(19, 1, 3,
+         " 0B-N28 12-Ein 13-Al2 14-Al3 15-DrI 16-Pfa 17-Al5 18-FD7 19-FkD8 1A-Hal 1B-SSD3"),
     Across(20, 1, kFrame, core::kBoxHorizontal, 80),
-    {21, 1, kFrame, core::OffsetPlaceholder, 1, 1, true},
+    Line(21, 1, kFrame, core::OffsetPlaceholder),
     {23, 1, kFrame, core::HelpLine},
     {23, 64, core::LabelColor, core::ExitHintAtStart},
     Across(24, 1, kFrame, core::kBoxDoubleHorizontal, 80),

@@ -35,7 +35,10 @@ struct ScreenPiece {
   bool LineEnd = false;
 };
 
-// A glyph repeated across a row, and one repeated down a column.
+// A text followed by a line end; a glyph repeated across a row; one repeated down a column.
+constexpr ScreenPiece Line(int row, int column, int color, std::string_view text) {
+  return {.Row = row, .Column = column, .Color = color, .Text = text, .LineEnd = true};
+}
 constexpr ScreenPiece Across(int row, int column, int color, std::string_view glyph, int times) {
   return {.Row = row, .Column = column, .Color = color, .Text = glyph, .Times = times};
 }

@@ -15,6 +15,7 @@ namespace {
 
 using core::Across;
 using core::Down;
+using core::Line;
 constexpr int kFrame = core::FrameColor;
 
 // The static screen in the order it is drawn: the frame around the grid and the entry list, the
@@ -26,14 +27,14 @@ constexpr core::ScreenPiece kScreen[] = {
     Down(3, 56, kFrame, core::kBoxVertical, 8),
     Across(11, 1, kFrame, core::kBoxHorizontal, 80),
     {11, 56, kFrame, core::kBoxUpHorizontal},
-    {12, 1, 2, " 00 No.3 Sqdn  01 No.11Sqd  02 No.40 Sqd  03 No.60 Sqd  04 No.85Sqd  05 No.39HD", 1,
-     1, true},
-    {13, 1, 2, " 06 No.61 HDS  07 No.143HD  08 No.3 NavS  09 No.8 NavS  0A Escad 23  0B Escad38", 1,
-     1, true},
+    Line(12, 1, 2,
+         " 00 No.3 Sqdn  01 No.11Sqd  02 No.40 Sqd  03 No.60 Sqd  04 No.85Sqd  05 No.39HD"),
+    Line(13, 1, 2,
+         " 06 No.61 HDS  07 No.143HD  08 No.3 NavS  09 No.8 NavS  0A Escad 23  0B Escad38"),
     {14, 1, 2, " 0C 27th Aero  "},
-    {14, 16, 10, "18 No.24Sqd  19 No.56 Sqd  1A No.74 Sqd  1B No.10Nav  1C Storks", 1, 1, true},
-    {15, 1, 2, " 0D Fl.Abt.62  0E KEK 2     0F KEK Habsh  10 3rd Fokkr  11 Jasta 5   12 Jasta 9", 1,
-     1, true},
+    Line(14, 16, 10, "18 No.24Sqd  19 No.56 Sqd  1A No.74 Sqd  1B No.10Nav  1C Storks"),
+    Line(15, 1, 2,
+         " 0D Fl.Abt.62  0E KEK 2     0F KEK Habsh  10 3rd Fokkr  11 Jasta 5   12 Jasta 9"),
     {16, 1, 2, " 13 Jasta 14   14 Jasta 15  15 Jasta 24   16 Jasta 27   17 Jasta 37  "},
     {16, 70, 10, "1E F.A.203"},
     {17, 1, 10, " 1F Jasta 2    20 Jasta 11  21 JG1        "},
@@ -44,13 +45,13 @@ constexpr core::ScreenPiece kScreen[] = {
     {17, 63, 6, "04   "},
     {17, 68, 0, "05   "},
     {17, 73, 8, "06   "},
-    {17, 78, 15, "07", 1, 1, true},
-    {18, 1, 3, " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 1C-N11", 1,
-     1, true},
-    {19, 1, 3, " 1D-N28 10-Ein 11-Al2 12-Al3 13-DrI 14-Pfa 15-Al5 16-FD7 1E-FkD8 1F-Hal 20-SSD3", 1,
-     1, true},
+    Line(17, 78, 15, "07"),
+    Line(18, 1, 3,
+         " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 1C-N11"),
+    Line(19, 1, 3,
+         " 1D-N28 10-Ein 11-Al2 12-Al3 13-DrI 14-Pfa 15-Al5 16-FD7 1E-FkD8 1F-Hal 20-SSD3"),
     Across(20, 1, kFrame, core::kBoxHorizontal, 80),
-    {21, 1, kFrame, core::OffsetPlaceholder, 1, 1, true},
+    Line(21, 1, kFrame, core::OffsetPlaceholder),
     {23, 1, kFrame, core::HelpLine},
     {23, 64, core::LabelColor, core::ExitHintAtStart},
     Across(24, 1, kFrame, core::kBoxDoubleHorizontal, 80),
