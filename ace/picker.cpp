@@ -1,6 +1,5 @@
 #include "ace/picker.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -8,11 +7,12 @@
 #include "core/colors.h"
 #include "core/grid.h"
 #include "core/keys.h"
+#include "core/layout.h"
 #include "core/profile.h"
 #include "core/prompt.h"
+#include "core/screen.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/program.h"
 
 namespace ace {
 namespace {
@@ -23,30 +23,16 @@ constexpr std::size_t kFirstNameWidth = 54;
 constexpr int kSecondNameColumn = 57;
 constexpr std::size_t kSecondNameWidth = 24;
 
-struct PickerState {
-  std::array<std::string, kPilotCount + 1> Labels;  // index 0 unused
-  std::array<int, kPilotCount + 1> Bases{};
-  std::string FirstNameText;  // of the loaded pilot
-};
-
-PickerState picker;
-
 // Name bytes come from the data file: shown as glyphs, so no control code can act, and clipped
 // so that no name runs into the frame or onto the next row.
 void ShowName(int column, const std::string& name, std::size_t width) {
-  platform::SetCursor(1, column);
-  platform::WriteGlyphs(std::string_view(name).substr(0, width));
-}
-
-void PrintAt(int row, int column, std::string_view text) {
-  platform::SetCursor(row, column);
-  platform::WriteText(text);
+  core::PutGlyphs(core::kNameRow, column, std::string_view(name).substr(0, width));
 }
 
 void MarkRow(int i, bool marked) {
   platform::SetColors(marked ? core::HighlightColor : core::ListColor);
-  const std::string& label = picker.Labels[static_cast<std::size_t>(i)];
-  PrintAt(ListRow(i), ListColumn(i) - 1, marked ? "<" + label + ">" : " " + label + " ");
+  const std::string label = AceTable[i - 1].Label;
+  core::PutText(ListRow(i), ListColumn(i) - 1, marked ? "<" + label + ">" : " " + label + " ");
 }
 
 // A letter selects the first row of its group, or steps to the next row of the group when the
@@ -87,23 +73,14 @@ std::optional<int> PickerMove(int entry, const core::KeyToken& token) {
 void OpenPicker(const core::LoopState& state, const std::string& description) {
   platform::SetColors(core::FrameColor);
   if (state.LoadedFlag == 1) ShowName(kSecondNameColumn, state.NameHolder, kSecondNameWidth);
-  const int padding = 66 - static_cast<int>(description.size());
-  PrintAt(21, 1,
-          "Offset: " + core::OffsetLabel(state.CursorOffset) + " - " + description +
-              std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
-  PrintAt(23, 1, core::HelpLine);
-  platform::SetColors(core::HighlightColor);
-  PrintAt(1, 1, core::PickerInstruction);
+  core::DrawPickerRows(state.CursorOffset, description);
 }
 
 void SelectPilot(core::LoopState& state) {
   for (;;) {
     MarkRow(state.EntryIndex, true);
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
-    if (token == "AQ") {
-      platform::ClearText();
-      platform::EndProgram();
-    }
+    core::QuitOnAltQ(token);
     const bool escBack = token == "\x1b" && state.LoadedFlag == 1;
     const bool enter = token == "\r" || escBack;
     const std::optional<int> move =
@@ -125,10 +102,10 @@ std::int64_t ReadName(platform::ByteFile& file, std::int64_t offset, std::string
   return offset;
 }
 
-void LoadRecord(core::LoopState& state) {
+void LoadRecord(PickerState& picker, core::LoopState& state) {
   picker.FirstNameText.clear();
   platform::ByteFile file = platform::OpenByteFile("ACE.DAT");
-  PrintAt(1, 2, std::string(19, ' '));
+  core::PutText(core::kNameRow, 2, std::string(19, ' '));
   const int base = RecordBaseOf(state.EntryIndex);
   std::string pointerLow;
   std::string pointerHigh;
@@ -147,11 +124,11 @@ void LoadRecord(core::LoopState& state) {
   platform::CloseByteFile(file);
 }
 
-void LoadPilot(core::LoopState& state) {
+void LoadPilot(PickerState& picker, core::LoopState& state) {
   // The second name's place is cleared up to column 80, so no letters of a longer name remain.
-  PrintAt(1, 1, std::string(55, ' '));
-  PrintAt(1, kSecondNameColumn, std::string(kSecondNameWidth, ' '));
-  if (state.EntryIndex != state.PreviousEntry) LoadRecord(state);
+  core::PutText(core::kNameRow, 1, std::string(55, ' '));
+  core::PutText(core::kNameRow, kSecondNameColumn, std::string(kSecondNameWidth, ' '));
+  if (state.EntryIndex != state.PreviousEntry) LoadRecord(picker, state);
   platform::SetColors(core::LabelColor);
   ShowName(kSecondNameColumn, state.NameHolder, kSecondNameWidth);
   platform::SetColors(core::HighlightColor, core::BackgroundColor);
@@ -160,27 +137,14 @@ void LoadPilot(core::LoopState& state) {
 
 }  // namespace
 
-void ResetPicker() {
-  picker = PickerState{};
-}
-
-void StorePilot(int i, const std::string& label, int recordBase) {
-  picker.Labels[static_cast<std::size_t>(i)] = label;
-  picker.Bases[static_cast<std::size_t>(i)] = recordBase;
-}
-
-const std::string& PilotLabel(int i) {
-  return picker.Labels[static_cast<std::size_t>(i)];
-}
-
 int RecordBaseOf(int entryIndex) {
-  return picker.Bases[static_cast<std::size_t>(entryIndex)];
+  return AceTable[entryIndex - 1].RecordBase;
 }
 
-void PickRecord(core::LoopState& state, const std::string& description) {
+void PickRecord(PickerState& picker, core::LoopState& state, const std::string& description) {
   OpenPicker(state, description);
   SelectPilot(state);
-  LoadPilot(state);
+  LoadPilot(picker, state);
 }
 
 }  // namespace ace

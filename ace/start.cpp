@@ -6,105 +6,90 @@
 #include "ace/table.h"
 #include "core/colors.h"
 #include "core/descriptions.h"
-#include "core/keys.h"
 #include "core/loop.h"
-#include "core/profile.h"
+#include "core/screen.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
 namespace ace {
 namespace {
 
-constexpr char kVertical = '\xB3';
-constexpr char kVerticalLeftT = '\xB4';
-constexpr char kBottomLeftCorner = '\xC0';
-constexpr char kSingleLine = '\xC4';
-constexpr char kDoubleLine = '\xCD';
-constexpr char kCrossing = '\xD8';
+using core::Across;
+using core::Down;
+using core::Line;
+constexpr int kFrame = core::FrameColor;
 
-struct Legend {
-  int row;
-  int colour;
-  const char* text;
+// The static screen in the order it is drawn: the frame around the grid and the pilot list, the
+// squadron codes (rows 10 to 17) and aircraft codes (rows 18 and 19) seen in the grid, and the
+// rows below them.
+constexpr core::ScreenPiece kScreen[] = {
+    {1, 56, kFrame, core::kBoxVertical},
+    Across(2, 1, kFrame, core::kBoxDoubleHorizontal, 80),
+    {2, 56, kFrame, core::kBoxDoubleCross},
+    Down(3, 56, kFrame, core::kBoxVertical, 14),
+    Across(9, 1, kFrame, core::kBoxHorizontal, 55),
+    {9, 56, kFrame, core::kBoxVerticalLeft},
+    {16, 56, kFrame, core::kBoxUpRight},
+    Across(16, 57, kFrame, core::kBoxHorizontal, 23),
+    Line(10, 1, 2, " 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd "),
+    Line(11, 1, 2, " 04 No.85Sqd  05 No.39 HD   06 No.61 HD   07 No.143 HD "),
+    Line(12, 1, 2, " 08 No.3RNAS  09 No.8 RNAS  0A Escad 23   0B Escad 38  "),
+    Line(13, 1, 2, " 0C 27thAero  0D Fl.Abt.62  0E KEK 2      0F KEK Habsh "),
+    Line(14, 1, 2, " 10 3rdFokkr  11 Jasta 5    12 Jasta 9    13 Jasta 14  "),
+    Line(15, 1, 2, " 14 Jasta 15  15 Jasta 24   16 Jasta 27   17 Jasta 37  "),
+    Line(16, 1, 10, " 18 No.24Sqd  19 No.56 Sqd  1A No.74 Sqd  1B No.10RNAS "),
+    Line(17, 1, 10, " 1C Storks    1D 94th Aero  1E Fl.Ab.203  1F Jasta 2    20 Jasta 11  21 JG1"),
+    Line(18, 1, 3,
+         " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 0A-N11"),
+    Line(19, 1, 3,
+         " 0B-N28 12-Ein 13-Al2 14-Al3 15-DrI 16-Pfa 17-Al5 18-FD7 19-FkD8 1A-Hal 1B-SSD3"),
+    Across(20, 1, kFrame, core::kBoxHorizontal, 80),
+    Line(21, 1, kFrame, core::OffsetPlaceholder),
+    {23, 1, kFrame, core::HelpLine},
+    {23, 64, core::LabelColor, core::ExitHintAtStart},
+    Across(24, 1, kFrame, core::kBoxDoubleHorizontal, 80),
 };
-
-// Squadron codes (rows 10 to 17) and aircraft codes (rows 18 and 19) seen in the grid.
-constexpr Legend kLegends[] = {
-    {10, 2, " 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd "},
-    {11, 2, " 04 No.85Sqd  05 No.39 HD   06 No.61 HD   07 No.143 HD "},
-    {12, 2, " 08 No.3RNAS  09 No.8 RNAS  0A Escad 23   0B Escad 38  "},
-    {13, 2, " 0C 27thAero  0D Fl.Abt.62  0E KEK 2      0F KEK Habsh "},
-    {14, 2, " 10 3rdFokkr  11 Jasta 5    12 Jasta 9    13 Jasta 14  "},
-    {15, 2, " 14 Jasta 15  15 Jasta 24   16 Jasta 27   17 Jasta 37  "},
-    {16, 10, " 18 No.24Sqd  19 No.56 Sqd  1A No.74 Sqd  1B No.10RNAS "},
-    {17, 10, " 1C Storks    1D 94th Aero  1E Fl.Ab.203  1F Jasta 2    20 Jasta 11  21 JG1"},
-    {18, 3, " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 0A-N11"},
-    {19, 3, " 0B-N28 12-Ein 13-Al2 14-Al3 15-DrI 16-Pfa 17-Al5 18-FD7 19-FkD8 1A-Hal 1B-SSD3"},
-};
-
-void PrintAt(int row, int column, const std::string& text) {
-  platform::SetCursor(row, column);
-  platform::WriteText(text);
-}
-
-void DrawFrame() {
-  platform::SetColors(core::FrameColor);
-  PrintAt(1, 56, std::string(1, kVertical));
-  PrintAt(2, 1, std::string(80, kDoubleLine));
-  PrintAt(2, 56, std::string(1, kCrossing));
-  for (int row = 3; row <= 16; ++row) PrintAt(row, 56, std::string(1, kVertical));
-  PrintAt(9, 1, std::string(55, kSingleLine));
-  PrintAt(9, 56, std::string(1, kVerticalLeftT));
-  PrintAt(16, 56, std::string(1, kBottomLeftCorner));
-  PrintAt(16, 57, std::string(23, kSingleLine));
-}
-
-void DrawLegends() {
-  for (const Legend& legend : kLegends) {
-    platform::SetColors(legend.colour);
-    platform::SetCursor(legend.row, 1);
-    platform::WriteLine(legend.text);
-  }
-}
-
-void DrawLowerPart() {
-  platform::SetColors(core::FrameColor);
-  PrintAt(20, 1, std::string(80, kSingleLine));
-  platform::SetCursor(21, 1);
-  platform::WriteLine(core::OffsetPlaceholder);
-  PrintAt(23, 1, core::HelpLine);
-  platform::SetColors(core::LabelColor);
-  platform::WriteText(core::ExitHintAtStart);
-  platform::SetColors(core::FrameColor);
-  PrintAt(24, 1, std::string(80, kDoubleLine));
-}
 
 void DrawPilotList() {
   platform::SetColors(core::ListColor);
-  for (int i = 1; i <= kPilotCount; ++i) {
-    const AceRow& row = AceTable[i - 1];
-    StorePilot(i, row.Label, row.RecordBase);
-    PrintAt(ListRow(i), ListColumn(i), PilotLabel(i));
-  }
+  for (int i = 1; i <= kPilotCount; ++i)
+    core::PutText(ListRow(i), ListColumn(i), AceTable[i - 1].Label);
 }
 
 }  // namespace
 
+core::EditorProfile AceProfile(PickerState& picker) {
+  return core::EditorProfile{
+      .RecordLength = kRecordLength,
+      .FirstOffset = 1,
+      .SkipOffset = core::kNoSkipOffset,
+      .GridRows = 6,
+      .DescriptionFileName = "KVQ_ACE.DAT",
+      .DescriptionFirstNumber = 0,
+      .DescriptionLimit = 94,
+      .DescriptionCount = 94,
+      .WriteFileName = "ACE.DAT",
+      .NameEchoLimit = 20,
+      .Context = &picker,
+      .PickRecord =
+          [](void* context, core::LoopState& state, const std::string& description) {
+            PickRecord(*static_cast<PickerState*>(context), state, description);
+          },
+      .RecordBaseOf = [](const void*, int entryIndex) { return RecordBaseOf(entryIndex); },
+  };
+}
+
 void Start() {
   platform::SetModuleName("KVQ-ACE ");
-  ResetPicker();
-  const core::EditorProfile profile = core::AceProfile(PickRecord, RecordBaseOf);
+  PickerState picker;
+  const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
 
   platform::SelectTextMode();
   platform::SetColors(0, core::BackgroundColor);
   platform::ClearText();
-  DrawFrame();
-  DrawLegends();
-  DrawLowerPart();
-  platform::SetCursor(25, 3);
-  platform::SetColors(core::FooterColor);
-  core::PrintFooter();
+  core::DrawPieces(kScreen);
+  core::DrawFooter();
   DrawPilotList();
 
   core::LoopState state;
@@ -112,7 +97,7 @@ void Start() {
   state.LoadedFlag = 0;
   state.CursorOffset = profile.FirstOffset;
   state.PreviousEntry = 0;
-  PickRecord(state, descriptions[static_cast<std::size_t>(state.CursorOffset)]);
+  PickRecord(picker, state, descriptions[static_cast<std::size_t>(state.CursorOffset)]);
   state.PendingCursor = profile.FirstOffset;
   state.LoadedFlag = 1;
   core::CommandLoop(profile, descriptions, state);

@@ -1,9 +1,16 @@
-// The ace editor's start-up: the whole screen frame, the first pick, then the command loop.
+// The ace editor's start-up: its profile, the whole screen frame, the first pick, then the
+// command loop.
 #pragma once
+
+#include "ace/picker.h"
+#include "core/profile.h"
 
 namespace ace {
 
-// Runs the ace editor until Alt-Q. Every run starts from fresh state, so tests can call it again.
+// The ace editor's values for the core; the picker's state goes with it to PickRecord.
+core::EditorProfile AceProfile(PickerState& picker);
+
+// Runs the ace editor until Alt-Q, with state of its own that lives as long as the run.
 // Ends with the error report when KVQ_ACE.DAT is missing or malformed.
 [[noreturn]] void Start();
 

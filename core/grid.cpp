@@ -3,14 +3,16 @@
 #include <cstdio>
 
 #include "core/colors.h"
+#include "core/layout.h"
 #include "core/loop.h"
 #include "core/profile.h"
+#include "core/screen.h"
 #include "platform/console.h"
 
 namespace core {
 
 int GridRow(int k) {
-  return 3 + k / 16;
+  return kGridFirstRow + k / 16;
 }
 
 int GridColumn(int k) {
@@ -30,15 +32,13 @@ std::string HexByte(std::uint8_t value) {
 }
 
 void RenderGridStart() {
-  platform::SetCursor(3, 1);
-  platform::WriteText(" ");
+  PutText(kGridFirstRow, 1, " ");
   platform::SetColors(GridColor, BackgroundColor);
 }
 
 void RenderGridCell(int k, std::uint8_t value) {
   if (k > 0 && k % 16 == 0) {
-    platform::SetCursor(GridRow(k), 1);
-    platform::WriteText(" ");
+    PutText(GridRow(k), 1, " ");
   } else if (k > 0 && k % 4 == 0) {
     platform::WriteText("  ");
   }
@@ -60,17 +60,10 @@ void MoveCursor(LoopState& state, int offset, std::string_view description, bool
   platform::WriteText(" " + state.CellText + " ");
   state.HighlightedOffset = offset;
 
-  platform::SetCursor(21, 1);
-  platform::SetColors(LabelColor, BackgroundColor);
-  platform::WriteText("Offset: ");
-  platform::SetColors(HighlightColor);
-  const int padding = 66 - static_cast<int>(description.size());
-  platform::WriteText(OffsetLabel(offset) + " - " + std::string(description) +
-                      std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
+  DrawOffsetLine(offset, description, LabelColor, HighlightColor);
   if (!promptActive) {
-    platform::SetCursor(23, 1);
     platform::SetColors(LabelColor);
-    platform::WriteText(HelpLine);
+    PutText(kPromptRow, 1, HelpLine);
   }
 }
 

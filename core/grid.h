@@ -32,8 +32,8 @@ void RenderGrid(int recordLength, ByteAt byteAt) {
 }
 
 // Restores the highlighted cell from CellText (when not empty), reads the new cell back into
-// CellText, highlights it and writes the offset line; unless the prompt holds row 23, the help
-// line is written there too.
+// CellText, highlights it and writes the offset line, its description as glyphs; unless the
+// prompt holds row 23, the help line is written there too.
 void MoveCursor(LoopState& state, int offset, std::string_view description, bool promptActive);
 
 }  // namespace core

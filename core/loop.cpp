@@ -3,14 +3,13 @@
 #include "core/colors.h"
 #include "core/grid.h"
 #include "core/keys.h"
+#include "core/layout.h"
 #include "core/prompt.h"
+#include "core/screen.h"
 #include "platform/console.h"
-#include "platform/program.h"
 
 namespace core {
 namespace {
-
-const std::string Blanks80(80, ' ');
 
 bool IsSkipOffset(const EditorProfile& profile, int offset) {
   return profile.SkipOffset != kNoSkipOffset && offset == profile.SkipOffset;
@@ -19,11 +18,10 @@ bool IsSkipOffset(const EditorProfile& profile, int offset) {
 // Value entry: the prompt cell after cell until Esc, or until a move lands on the SkipOffset.
 void ValueEntry(const EditorProfile& profile, const OffsetDescriptions& descriptions,
                 LoopState& state) {
-  platform::SetCursor(23, 1);
-  platform::WriteText(Blanks80);
-  platform::SetCursor(23, 27);
+  const std::string blanks(kScreenWidth, ' ');
+  PutText(kPromptRow, 1, blanks);
   platform::SetColors(LabelColor);
-  platform::WriteText(ValueEntryHelp);
+  PutText(kPromptRow, kValueEntryHelpColumn, ValueEntryHelp);
   for (;;) {
     ValuePrompt(profile, state);
     MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], true);
@@ -34,15 +32,11 @@ void ValueEntry(const EditorProfile& profile, const OffsetDescriptions& descript
     MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], true);
     if (IsSkipOffset(profile, state.NextOffset)) break;
   }
-  platform::SetCursor(22, 1);
-  platform::WriteText(Blanks80);
-  platform::SetCursor(23, 1);
-  platform::WriteText(Blanks80);
+  PutText(kMessageRow, 1, blanks);
+  PutText(kPromptRow, 1, blanks);
   platform::SetColors(LabelColor);
-  platform::SetCursor(23, 1);
-  platform::WriteText(HelpLine);
-  platform::SetCursor(23, 68);
-  platform::WriteText(ExitHintAfterEntry);
+  PutText(kPromptRow, 1, HelpLine);
+  PutText(kPromptRow, kExitHintColumn, ExitHintAfterEntry);
 }
 
 }  // namespace
@@ -84,10 +78,11 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
     }
     state.PendingCursor = kNoPendingCursor;
     const KeyToken token = NormaliseToken(ReadKeyToken());
+    QuitOnAltQ(token);
     const int k = state.CursorOffset;
     if (token == "L") {
       state.PreviousEntry = state.EntryIndex;
-      profile.PickRecord(state, descriptions[k]);
+      profile.PickRecord(profile.Context, state, descriptions[k]);
       // The cell text is always read afresh: a picker that reloaded the same record may show a
       // value another program wrote since, and a new record must not get the old cell painted in.
       // On the same record the highlight is redrawn where it stood, so nothing needs restoring.
@@ -101,9 +96,6 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
       state.PendingCursor = MoveLeft(profile, k);
     } else if (token == "6") {
       state.PendingCursor = MoveRight(profile, k);
-    } else if (token == "AQ") {
-      platform::ClearText();
-      platform::EndProgram();
     } else if (token == "\r") {
       if (IsSkipOffset(profile, k)) {
         state.CursorOffset = profile.SkipOffset + 1;

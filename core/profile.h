@@ -1,4 +1,5 @@
-// The per-program values with which the editor core runs, and the screen texts both programs share.
+// The record of per-program values with which the editor core runs, and the screen texts both
+// programs share. Each program builds its own profile beside its start-up.
 #pragma once
 
 #include <string>
@@ -18,16 +19,16 @@ struct EditorProfile {
   int DescriptionCount;             // entries of OffsetDescriptions: offsets 0 to RecordLength
   const char* WriteFileName;        // the data file the value prompt writes
   int NameEchoLimit;                // written bytes below this offset are echoed on row 1
+  // The program's own state, owned by its start-up; the core only hands it back to the two
+  // operations below.
+  void* Context;
   // The program's picker and record loader, called with the description of CursorOffset.
-  void (*PickRecord)(LoopState& state, const std::string& description);
+  void (*PickRecord)(void* context, LoopState& state, const std::string& description);
   // The 0-based file offset of the first byte of the record with this EntryIndex.
-  int (*RecordBaseOf)(int entryIndex);
+  int (*RecordBaseOf)(const void* context, int entryIndex);
 };
 
 constexpr int kNoSkipOffset = -1;
-
-EditorProfile AceProfile(void (*pick)(LoopState&, const std::string&), int (*baseOf)(int));
-EditorProfile RosterProfile(void (*pick)(LoopState&, const std::string&), int (*baseOf)(int));
 
 inline constexpr char HelpLine[] =
     "ARROWS - move cursor      ENTER - change bit      L - load ace ";

@@ -151,7 +151,8 @@ EntryEnd ReadEntry(int k, int recordLength) {
 
 void WriteBack(const EditorProfile& profile, const LoopState& state, std::uint8_t value) {
   platform::ByteFile file = platform::OpenByteFile(profile.WriteFileName);
-  platform::WriteByteAt(file, profile.RecordBaseOf(state.EntryIndex) + state.CursorOffset, value);
+  platform::WriteByteAt(
+      file, profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset, value);
   platform::CloseByteFile(file);
 }
 

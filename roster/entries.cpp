@@ -6,19 +6,6 @@
 #include "platform/files.h"
 
 namespace roster {
-namespace {
-
-RosterState state;
-
-}  // namespace
-
-RosterState& Roster() {
-  return state;
-}
-
-void ResetRoster() {
-  state = RosterState{};
-}
 
 int ListSlotRow(int k) {
   return k <= 8 ? k + 2 : k - 6;
@@ -49,7 +36,7 @@ std::string EntryName(int recordBase, int nameWidth) {
   return name;
 }
 
-void ScanEntries() {
+void ScanEntries(RosterState& state) {
   platform::ByteFile file = platform::OpenByteFile(ReadFileName);
   // The length is taken in full: a long file must not look short through a 16-bit view.
   const std::int64_t fileLength = platform::ByteFileLength(file);
@@ -72,7 +59,7 @@ void ScanEntries() {
   } while (state.EntryCount >= k && fileLength > start && k <= kMaxListed);
 }
 
-int RecordBaseOf(int entryIndex) {
+int RecordBaseOf(const RosterState& state, int entryIndex) {
   return state.RosterEntries[static_cast<std::size_t>(entryIndex - 1)].RecordBase;
 }
 

@@ -18,17 +18,14 @@ struct RosterEntry {
   int RecordBase = 0;     // 0-based file offset of the entry's first byte
 };
 
-// The scan's results, kept for the whole run.
+// The scan's results, kept for the whole run. The start-up owns them and hands them over with the
+// profile.
 struct RosterState {
   int EntryCount = 0;                                   // unsigned 8-bit count the roster declares
   int NameWidth = 16;                                   // 16 below 9 entries, otherwise 10
   int ListedCount = 0;                                  // entries the scan listed: 1 to 15
   std::array<RosterEntry, kMaxListed> RosterEntries{};  // entry k at index k - 1
 };
-
-RosterState& Roster();
-// Back to the state before any scan, so that the program can start again in one process.
-void ResetRoster();
 
 // The ListSlot of entry k (1 to 15) and its marker place, the column in front of it.
 int ListSlotRow(int k);
@@ -39,11 +36,11 @@ int MarkerColumn(int k);
 // Opens and closes ROSTER.DAT.
 std::string EntryName(int recordBase, int nameWidth);
 
-// Reads EntryCount, lists the entries the file holds (at most 15, always at least entry 1) and
-// prints each name at its ListSlot in the current colour.
-void ScanEntries();
+// Reads EntryCount, lists the entries the file holds (at most 15, always at least entry 1) into
+// state and prints each name at its ListSlot in the current colour.
+void ScanEntries(RosterState& state);
 
 // The RecordBase of a listed entry (1 to ListedCount).
-int RecordBaseOf(int entryIndex);
+int RecordBaseOf(const RosterState& state, int entryIndex);
 
 }  // namespace roster

@@ -5,17 +5,18 @@
 #include "core/colors.h"
 #include "core/grid.h"
 #include "core/keys.h"
+#include "core/layout.h"
 #include "core/profile.h"
+#include "core/screen.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/program.h"
 #include "roster/entries.h"
 
 namespace roster {
 namespace {
 
-const RosterEntry& EntryAt(int k) {
-  return Roster().RosterEntries[static_cast<std::size_t>(k - 1)];
+RosterEntry& EntryAt(RosterState& roster, int k) {
+  return roster.RosterEntries[static_cast<std::size_t>(k - 1)];
 }
 
 // Below 1 wraps up by 16, above 15 down by 16, and 0 becomes 1.
@@ -29,63 +30,46 @@ int AdjustEntry(int n) {
 }
 
 // "<", the name and ">", padded to NameWidth + 2 columns.
-void MarkEntry(int k) {
-  const RosterEntry& entry = EntryAt(k);
-  const int width = Roster().NameWidth;
-  const int padding = width - static_cast<int>(entry.EntryName.size());
+void MarkEntry(RosterState& roster, int k) {
+  const RosterEntry& entry = EntryAt(roster, k);
+  const int padding = roster.NameWidth - static_cast<int>(entry.EntryName.size());
   platform::SetColors(core::HighlightColor);
-  platform::SetCursor(ListSlotRow(k), MarkerColumn(k));
-  platform::WriteGlyphs("<" + entry.EntryName + ">" +
-                        std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
+  core::PutGlyphs(ListSlotRow(k), MarkerColumn(k),
+                  "<" + entry.EntryName + ">" +
+                      std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
 }
 
 // Overwrites the markers with blanks; the blanks of the mark's tail stay.
-void UnmarkEntry(int k) {
+void UnmarkEntry(RosterState& roster, int k) {
   platform::SetColors(core::ListColor);
-  platform::SetCursor(ListSlotRow(k), MarkerColumn(k));
-  platform::WriteGlyphs(" " + EntryAt(k).EntryName + " ");
+  core::PutGlyphs(ListSlotRow(k), MarkerColumn(k), " " + EntryAt(roster, k).EntryName + " ");
 }
 
-void OpenPicker(const core::LoopState& state, const std::string& description) {
-  RosterState& roster = Roster();
-  RosterEntry& current = roster.RosterEntries[static_cast<std::size_t>(state.EntryIndex - 1)];
+void OpenPicker(RosterState& roster, const core::LoopState& state, const std::string& description) {
+  RosterEntry& current = EntryAt(roster, state.EntryIndex);
   // A name changed through the grid shows in the list from the next opening on.
   current.EntryName = EntryName(current.RecordBase, roster.NameWidth);
 
   platform::SetColors(core::FrameColor);
-  if (state.LoadedFlag == 1) {
-    platform::SetCursor(1, 58);
-    platform::WriteText(state.NameHolder);
-  }
-  platform::SetCursor(21, 1);
-  const int padding = 66 - static_cast<int>(description.size());
-  platform::WriteText("Offset: " + core::OffsetLabel(state.CursorOffset) + " - " + description +
-                      std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
-  platform::SetCursor(23, 1);
-  platform::WriteText(core::HelpLine);
-  platform::SetColors(core::HighlightColor);
-  platform::SetCursor(1, 1);
-  platform::WriteText(core::PickerInstruction);
+  if (state.LoadedFlag == 1) core::PutText(core::kNameRow, 58, state.NameHolder);
+  core::DrawPickerRows(state.CursorOffset, description);
 }
 
-void SelectEntry(core::LoopState& state) {
+void SelectEntry(RosterState& roster, core::LoopState& state) {
   for (bool enter = false; !enter;) {
-    MarkEntry(state.EntryIndex);
+    MarkEntry(roster, state.EntryIndex);
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
-    if (token == "AQ") {
-      platform::ClearText();
-      platform::EndProgram();
-    }
+    core::QuitOnAltQ(token);
     enter = token == "\r";
     std::optional<int> n;
     const bool back = token == "\x1b" && state.LoadedFlag == 1;
     if (back) {
       n = AdjustEntry(state.PreviousEntry);
     } else {
-      n = MoveEntry(token, state.EntryIndex, Roster().ListedCount);
+      n = MoveEntry(token, state.EntryIndex, roster.ListedCount);
     }
     if (n || enter) {
-      UnmarkEntry(state.EntryIndex);
+      UnmarkEntry(roster, state.EntryIndex);
       if (back) enter = true;
       if (n) state.EntryIndex = *n;
     }
@@ -93,7 +77,7 @@ void SelectEntry(core::LoopState& state) {
 }
 
 // Prints every byte into the grid right after reading it; the name bytes also go to HeaderName.
-void LoadEntry(core::LoopState& state) {
+void LoadEntry(const RosterState& roster, core::LoopState& state) {
   platform::SetCursor(1, 1);
   platform::WriteText(std::string(55, ' '));
   platform::SetCursor(1, 57);
@@ -103,7 +87,7 @@ void LoadEntry(core::LoopState& state) {
   platform::ByteFile file = platform::OpenByteFile(ReadFileName);
   platform::SetCursor(1, 2);
   platform::WriteText(std::string(19, ' '));
-  const int base = RecordBaseOf(state.EntryIndex);
+  const int base = RecordBaseOf(roster, state.EntryIndex);
   core::RenderGridStart();
   for (int j = 0; j < kEntryLength; ++j) {
     const std::uint8_t byte = platform::ReadByteAt(file, base + j);
@@ -157,10 +141,10 @@ std::optional<int> MoveEntry(std::string_view token, int entry, int count) {
   return AdjustEntry(n);
 }
 
-void PickRecord(core::LoopState& state, const std::string& description) {
-  OpenPicker(state, description);
-  SelectEntry(state);
-  LoadEntry(state);
+void PickRecord(RosterState& roster, core::LoopState& state, const std::string& description) {
+  OpenPicker(roster, state, description);
+  SelectEntry(roster, state);
+  LoadEntry(roster, state);
 }
 
 }  // namespace roster

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/loop.h"
+#include "roster/entries.h"
 
 namespace roster {
 
@@ -17,6 +18,6 @@ std::optional<int> MoveEntry(std::string_view token, int entry, int count);
 // The profile's PickRecord: refreshes the current entry's list name, lets the user pick (Esc
 // returns to the loaded entry once one is loaded; Alt-Q ends the program), then loads the chosen
 // entry from the file, also when it is the one already loaded.
-void PickRecord(core::LoopState& state, const std::string& description);
+void PickRecord(RosterState& roster, core::LoopState& state, const std::string& description);
 
 }  // namespace roster

@@ -1,11 +1,19 @@
-// The roster editor's start-up: the whole program from the first screen to the command loop.
+// The roster editor's start-up: its profile and the whole program from the first screen to the
+// command loop.
 #pragma once
+
+#include "core/profile.h"
+#include "roster/entries.h"
 
 namespace roster {
 
+// The roster editor's values for the core; the scan's results go with it to PickRecord and
+// RecordBaseOf.
+core::EditorProfile RosterProfile(RosterState& roster);
+
 // Reads KVQ_ROS.DAT, draws the screen, scans ROSTER.DAT, runs the first pick and then the command
-// loop; ends only through the program end (Alt-Q) or the error report. Resets all of the
-// program's state first, so it can run again in the same process.
+// loop; ends only through the program end (Alt-Q) or the error report. Its state lives as long as
+// the run.
 void Start();
 
 }  // namespace roster

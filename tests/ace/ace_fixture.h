@@ -1,5 +1,5 @@
-// Shared pieces of the ace editor tests: synthetic ACE.DAT files, key presses and the list
-// geometry as the screen layout defines it.
+// Shared pieces of the ace editor tests: synthetic ACE.DAT files, key presses and the places of
+// the pilot list on screen.
 #pragma once
 
 #include <cstdio>
@@ -22,17 +22,14 @@ using testing_support::Up;
 constexpr int kRecordLength = 93;
 constexpr int kNameArea = 2326;
 
-// Record slot (base / 93) of each list row, as the pilot table lays them down.
-constexpr int kSlotOfRow[25] = {14, 23, 8,  12, 5,  21, 24, 10, 16, 4, 17, 15, 6,
-                                7,  19, 22, 11, 13, 20, 3,  0,  18, 9, 1,  2};
-
-// Screen row and column of the marker place of list row i.
-inline int ListScreenRow(int i) {
-  return i <= 13 ? i + 2 : i - 11;
-}
-inline int MarkerColumn(int i) {
-  return i <= 13 ? 57 : 67;
-}
+// Screen row and marker column of list rows 1 to 25: the left column holds rows 1 to 13 on screen
+// rows 3 to 15, the right column rows 14 to 25 on screen rows 3 to 14.
+constexpr struct {
+  int row, marker;
+} kListPlace[25] = {{3, 57},  {4, 57},  {5, 57},  {6, 57},  {7, 57},  {8, 57},  {9, 57},
+                    {10, 57}, {11, 57}, {12, 57}, {13, 57}, {14, 57}, {15, 57}, {3, 67},
+                    {4, 67},  {5, 67},  {6, 67},  {7, 67},  {8, 67},  {9, 67},  {10, 67},
+                    {11, 67}, {12, 67}, {13, 67}, {14, 67}};
 
 // An ACE.DAT whose record in slot s holds s at offset 0 and k at every other offset k, except
 // bytes 4 and 5, which point at s * 32 in the name area; there slot s has "First SS" and

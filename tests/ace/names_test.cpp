@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ace_fixture.h"
+#include "platform/speaker.h"
 
 namespace ace_test {
 namespace {
@@ -105,6 +106,49 @@ TEST_F(AceTest, ShorterNamesReplaceLongerOnesCompletely) {
   EXPECT_EQ(longNames, std::string(30, 'F') + "|" + Z + std::string(23, 'S'));
   EXPECT_EQ(ScreenText(1, 1, 55), " Al" + std::string(52, ' '));
   EXPECT_EQ(Row1(57, 24), Z + "Bo" + std::string(21, ' '));
+}
+
+// Description texts come from a file as well: their control bytes show as glyphs. Offset 1's text
+// would climb into the grid and print "FF" over offset 4's cell, offset 2's tabs would scroll the
+// screen, offset 3's form feed would clear it and offset 4's bell would ring, in the grid and in
+// the picker alike.
+TEST_F(AceTest, ControlBytesInDescriptionsShowAsGlyphs) {
+  const std::string climb = std::string(18, '\x1e') + "\x1c" + "FF\x1f\x1f";
+  const std::string tabs = "x" + std::string(64, '\t');
+  const std::string clear = "A\x0c";
+  const std::string bell = "\x07\x1e\x1e";
+  struct Session {
+    std::string descriptions;
+    std::string prompt;  // row 23 while value entry waits on offset 4
+    std::string screen[25];
+    int bells = 0;
+  };
+  Session plain, hostile;
+  plain.descriptions = "1,One\r\n2,Two\r\n3,Three\r\n4,Four\r\nEND\r\n";
+  hostile.descriptions =
+      "1," + climb + "\r\n2," + tabs + "\r\n3," + clear + "\r\n4," + bell + "\r\nEND\r\n";
+  for (Session* session : {&plain, &hostile}) {
+    platform::ScriptReset();
+    testing_support::WriteFile("KVQ_ACE.DAT", session->descriptions);
+    WriteBytes("ACE.DAT", StandardAceFile());
+    Press("\r>>>\r");  // load pilot B1 (slot 14), move to offset 4, open value entry
+    platform::ScriptAction([session] { session->prompt = ScreenText(23, 1, 20); });
+    Press("FF\r\x1b<L");  // write FF into offset 4, leave, back to 4 and open the picker
+    ASSERT_TRUE(Run().exhausted);
+    for (int row = 1; row <= 25; ++row) session->screen[row - 1] = ScreenText(row);
+    session->bells = platform::BellsRung();
+    EXPECT_EQ(testing_support::ReadBytes("ACE.DAT")[14 * kRecordLength + 4], 0xFF);
+  }
+  // The grid showed the file's byte, so the prompt offered it and typing FF changed it.
+  EXPECT_EQ(hostile.prompt, "Change from C0 to ..");
+  EXPECT_EQ(hostile.bells, 0);
+  // Every row but the offset line looks as with plain descriptions; that line holds the bytes.
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 21) continue;
+    EXPECT_EQ(hostile.screen[row - 1], plain.screen[row - 1]) << row;
+  }
+  EXPECT_EQ(plain.screen[20], "Offset: 004 - Four" + std::string(62, ' '));
+  EXPECT_EQ(hostile.screen[20], "Offset: 004 - " + bell + std::string(63, ' '));
 }
 
 }  // namespace

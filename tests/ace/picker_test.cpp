@@ -16,7 +16,7 @@ using testing_support::WriteBytes;
 int MarkedRow() {
   int marked = 0;
   for (int i = 1; i <= 25; ++i) {
-    if (platform::CellAt(ListScreenRow(i), MarkerColumn(i)).code != '<') continue;
+    if (platform::CellAt(kListPlace[i - 1].row, kListPlace[i - 1].marker).code != '<') continue;
     marked = marked == 0 ? i : -1;
   }
   return marked;
@@ -26,6 +26,7 @@ struct PickCase {
   const char* name;
   const char* keys;  // before Enter; ^ _ < > are arrows
   int row;           // the row marked and then loaded
+  int slot;          // the record slot of that row (RecordBase / 93)
 };
 
 // Test listings name a case by its name instead of dumping its bytes.
@@ -46,9 +47,9 @@ TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
 
   EXPECT_EQ(markedBeforeEnter, c.row);
   EXPECT_EQ(MarkedRow(), 0);
-  const int screenRow = ListScreenRow(c.row);
-  EXPECT_TRUE(ColoursAre(screenRow, MarkerColumn(c.row) + 1, MarkerColumn(c.row) + 7, 3, 1));
-  const int slot = kSlotOfRow[c.row - 1];
+  const auto& place = kListPlace[c.row - 1];
+  EXPECT_TRUE(ColoursAre(place.row, place.marker + 1, place.marker + 7, 3, 1));
+  const int slot = c.slot;
   EXPECT_EQ(ScreenText(3, 2, 3), core::HexByte(static_cast<std::uint8_t>(slot)));
   const std::string number = (slot < 10 ? "0" : "") + std::to_string(slot);
   EXPECT_EQ(ScreenText(1, 2, 9), "First " + number);
@@ -56,41 +57,41 @@ TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
 }
 
 const PickCase kPickCases[] = {
-    {"EnterAlone", "", 1},
-    {"Down", "_", 2},
-    {"UpWrapsLeftColumn", "^", 13},
-    {"DownWrapsLeftColumn", "_____________", 1},
-    {"RightFromOne", ">", 14},
-    {"LeftFromOne", "<", 14},
-    {"RowThirteenHasNoSide", "^><", 13},
-    {"UpWrapsRightColumn", ">^", 25},
-    {"LeftFromTwentyFive", ">^<", 12},
-    {"DownWrapsRightColumn", ">^_", 14},
-    {"DigitKeysActAsArrows", "2262", 17},
-    {"OtherKeysStay", "XZ9\t", 1},
-    {"EscStaysInFirstCall", "_\x1b", 2},
-    {"SixBsFromThree", "__BBBBBB", 4},
-    {"BStartsGroup", "VB", 1},
-    {"C", "C", 6},
-    {"CStays", "CC", 6},
-    {"D", "D", 7},
-    {"DD", "DD", 8},
-    {"DDD", "DDD", 7},
-    {"F", "F", 9},
-    {"GG", "GG", 11},
-    {"H", "H", 12},
-    {"I", "I", 13},
-    {"L", "L", 14},
-    {"LL", "LL", 15},
-    {"MMM", "MMM", 18},
-    {"MMMM", "MMMM", 16},
-    {"N", "N", 19},
-    {"RR", "RR", 21},
-    {"RRRR", "RRRR", 20},
-    {"S", "S", 23},
-    {"U", "U", 24},
-    {"V", "V", 25},
-    {"LowerCase", "mm", 17},
+    {"EnterAlone", "", 1, 14},
+    {"Down", "_", 2, 23},
+    {"UpWrapsLeftColumn", "^", 13, 6},
+    {"DownWrapsLeftColumn", "_____________", 1, 14},
+    {"RightFromOne", ">", 14, 7},
+    {"LeftFromOne", "<", 14, 7},
+    {"RowThirteenHasNoSide", "^><", 13, 6},
+    {"UpWrapsRightColumn", ">^", 25, 2},
+    {"LeftFromTwentyFive", ">^<", 12, 15},
+    {"DownWrapsRightColumn", ">^_", 14, 7},
+    {"DigitKeysActAsArrows", "2262", 17, 11},
+    {"OtherKeysStay", "XZ9\t", 1, 14},
+    {"EscStaysInFirstCall", "_\x1b", 2, 23},
+    {"SixBsFromThree", "__BBBBBB", 4, 12},
+    {"BStartsGroup", "VB", 1, 14},
+    {"C", "C", 6, 21},
+    {"CStays", "CC", 6, 21},
+    {"D", "D", 7, 24},
+    {"DD", "DD", 8, 10},
+    {"DDD", "DDD", 7, 24},
+    {"F", "F", 9, 16},
+    {"GG", "GG", 11, 17},
+    {"H", "H", 12, 15},
+    {"I", "I", 13, 6},
+    {"L", "L", 14, 7},
+    {"LL", "LL", 15, 19},
+    {"MMM", "MMM", 18, 13},
+    {"MMMM", "MMMM", 16, 22},
+    {"N", "N", 19, 20},
+    {"RR", "RR", 21, 0},
+    {"RRRR", "RRRR", 20, 3},
+    {"S", "S", 23, 9},
+    {"U", "U", 24, 1},
+    {"V", "V", 25, 2},
+    {"LowerCase", "mm", 17, 11},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, PickTest, ::testing::ValuesIn(kPickCases),

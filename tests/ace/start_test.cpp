@@ -110,19 +110,47 @@ TEST_F(AceTest, StartScreenMatchesReference) {
   for (int row = 3; row <= 16; ++row) EXPECT_TRUE(ColoursAre(row, 56, 56, 9, 1)) << row;
 }
 
-TEST_F(AceTest, TableHoldsEverySlotOnceWithNeutralLabels) {
-  const char* labels[25] = {"Pilot B1", "Pilot B2", "Pilot B3", "Pilot B4", "Pilot B5",
-                            "Pilot C",  "Pilot D1", "Pilot D2", "Pilot F",  "Pilot G1",
-                            "Pilot G2", "Pilot H",  "Pilot I",  "Pilot L1", "Pilot L2",
-                            "Pilot M1", "Pilot M2", "Pilot M3", "Pilot N",  "Pilot R1",
-                            "Pilot R2", "Pilot R3", "Pilot S",  "Pilot U",  "Pilot V"};
-  for (int i = 0; i < 25; ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(ace::AceTable[i].RecordBase, kSlotOfRow[i] * kRecordLength);
-    EXPECT_STREQ(ace::AceTable[i].Label, labels[i]);
-    // Each label begins with its picker letter.
-    EXPECT_EQ(ace::AceTable[i].Letter, labels[i][6]);
+TEST(AceTableTest, RowsHoldTheirLabelsBasesAndLetters) {
+  const struct {
+    const char* label;
+    int base;
+    char letter;
+  } rows[25] = {
+      {"Pilot B1", 0x0516, 'B'}, {"Pilot B2", 0x085B, 'B'}, {"Pilot B3", 0x02E8, 'B'},
+      {"Pilot B4", 0x045C, 'B'}, {"Pilot B5", 0x01D1, 'B'}, {"Pilot C", 0x07A1, 'C'},
+      {"Pilot D1", 0x08B8, 'D'}, {"Pilot D2", 0x03A2, 'D'}, {"Pilot F", 0x05D0, 'F'},
+      {"Pilot G1", 0x0174, 'G'}, {"Pilot G2", 0x062D, 'G'}, {"Pilot H", 0x0573, 'H'},
+      {"Pilot I", 0x022E, 'I'},  {"Pilot L1", 0x028B, 'L'}, {"Pilot L2", 0x06E7, 'L'},
+      {"Pilot M1", 0x07FE, 'M'}, {"Pilot M2", 0x03FF, 'M'}, {"Pilot M3", 0x04B9, 'M'},
+      {"Pilot N", 0x0744, 'N'},  {"Pilot R1", 0x0117, 'R'}, {"Pilot R2", 0x0000, 'R'},
+      {"Pilot R3", 0x068A, 'R'}, {"Pilot S", 0x0345, 'S'},  {"Pilot U", 0x005D, 'U'},
+      {"Pilot V", 0x00BA, 'V'},
+  };
+  for (int i = 1; i <= 25; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(ace::AceTable[i - 1].Label, rows[i - 1].label);
+    EXPECT_EQ(ace::AceTable[i - 1].RecordBase, rows[i - 1].base);
+    EXPECT_EQ(ace::AceTable[i - 1].Letter, rows[i - 1].letter);
+    EXPECT_EQ(ace::RecordBaseOf(i), rows[i - 1].base);
   }
+}
+
+TEST(AceProfileTest, HoldsTheAceEditorsValues) {
+  ace::PickerState picker;
+  const core::EditorProfile profile = ace::AceProfile(picker);
+  EXPECT_EQ(profile.RecordLength, 93);
+  EXPECT_EQ(profile.FirstOffset, 1);
+  EXPECT_EQ(profile.SkipOffset, core::kNoSkipOffset);
+  EXPECT_EQ(profile.GridRows, 6);
+  EXPECT_STREQ(profile.DescriptionFileName, "KVQ_ACE.DAT");
+  EXPECT_EQ(profile.DescriptionFirstNumber, 0);
+  EXPECT_EQ(profile.DescriptionLimit, 94);
+  EXPECT_EQ(profile.DescriptionCount, 94);
+  EXPECT_STREQ(profile.WriteFileName, "ACE.DAT");
+  EXPECT_EQ(profile.NameEchoLimit, 20);
+  EXPECT_EQ(profile.Context, &picker);
+  EXPECT_EQ(profile.RecordBaseOf(profile.Context, 1), 0x0516);
+  EXPECT_EQ(profile.RecordBaseOf(profile.Context, 25), 0x00BA);
 }
 
 TEST_F(AceTest, MissingDescriptionFileEndsWithReportBeforeDrawing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor_fixture.h"
 #include "platform/program.h"
 #include "test_support.h"
 
@@ -10,10 +11,10 @@ namespace {
 using namespace testing_support;
 
 core::EditorProfile Ace() {
-  return core::AceProfile(nullptr, nullptr);
+  return editor_fixture::AceValues();
 }
 core::EditorProfile Roster() {
-  return core::RosterProfile(nullptr, nullptr);
+  return editor_fixture::RosterValues();
 }
 
 // Reads a description file holding text under the profile's name.

@@ -1,5 +1,6 @@
-// A small editor set-up for the core tests: a data file of three synthetic records, numbered
-// descriptions, and a stand-in picker that selects a record by one digit key.
+// A small editor set-up for the core tests: profiles with the two programs' values, a data file
+// of three synthetic records, numbered descriptions, and a stand-in picker that selects a record
+// by one digit key.
 #pragma once
 
 #include <string>
@@ -30,41 +31,52 @@ inline std::uint8_t RecordByte(int entry, int k) {
   return static_cast<std::uint8_t>(k * 7 + entry * 3);
 }
 
-inline const core::EditorProfile*& CurrentProfile() {
-  static const core::EditorProfile* profile = nullptr;
-  return profile;
+// Profiles with the values of the two programs, for testing the core on its own: no context and
+// no picker yet.
+inline core::EditorProfile AceValues() {
+  return {.RecordLength = 93,
+          .FirstOffset = 1,
+          .SkipOffset = core::kNoSkipOffset,
+          .GridRows = 6,
+          .DescriptionFileName = "KVQ_ACE.DAT",
+          .DescriptionFirstNumber = 0,
+          .DescriptionLimit = 94,
+          .DescriptionCount = 94,
+          .WriteFileName = "ACE.DAT",
+          .NameEchoLimit = 20,
+          .Context = nullptr,
+          .PickRecord = nullptr,
+          .RecordBaseOf = nullptr};
+}
+inline core::EditorProfile RosterValues() {
+  return {.RecordLength = 124,
+          .FirstOffset = 0,
+          .SkipOffset = 16,
+          .GridRows = 8,
+          .DescriptionFileName = "KVQ_ROS.DAT",
+          .DescriptionFirstNumber = 1,
+          .DescriptionLimit = 124,
+          .DescriptionCount = 125,
+          .WriteFileName = "roster.DAT",
+          .NameEchoLimit = 17,
+          .Context = nullptr,
+          .PickRecord = nullptr,
+          .RecordBaseOf = nullptr};
 }
 
-// Renders the record of entry from the data file, one positioned read per byte.
-inline void LoadRecord(int entry) {
-  const core::EditorProfile& profile = *CurrentProfile();
-  platform::ByteFile file = platform::OpenByteFile(profile.WriteFileName);
-  core::RenderGrid(profile.RecordLength,
-                   [&](int k) { return platform::ReadByteAt(file, StandInBase(entry) + k); });
-  platform::CloseByteFile(file);
-}
-
-// Whether the stand-in picker reloads the loaded record too, as the roster picker does.
-inline bool& ReloadAlways() {
-  static bool reload = false;
-  return reload;
-}
-
-// The stand-in picker: a digit key picks that entry, any other key keeps the current one; a
-// record other than the loaded one is rendered.
-inline void StandInPick(core::LoopState& state, const std::string&) {
-  const core::KeyToken token = core::ReadKeyToken();
-  if (token.size() == 1 && token[0] >= '1' && token[0] <= '3') state.EntryIndex = token[0] - '0';
-  if (state.EntryIndex != state.PreviousEntry || ReloadAlways()) LoadRecord(state.EntryIndex);
-}
-
+// Runs the core with a stand-in picker, which the profile hands this fixture as its context: a
+// digit key picks that entry, any other key keeps the current one; a record other than the loaded
+// one is rendered, and with reloadAlways_ the loaded one too, as the roster picker does.
 class EditorTest : public testing_support::TempDirTest {
  protected:
   void SetUpEditor(bool roster) {
-    profile_ = roster ? core::RosterProfile(StandInPick, StandInBase)
-                      : core::AceProfile(StandInPick, StandInBase);
-    CurrentProfile() = &profile_;
-    ReloadAlways() = false;
+    profile_ = roster ? RosterValues() : AceValues();
+    profile_.Context = this;
+    profile_.PickRecord = [](void* context, core::LoopState& state, const std::string&) {
+      static_cast<EditorTest*>(context)->StandInPick(state);
+    };
+    profile_.RecordBaseOf = [](const void*, int entry) { return StandInBase(entry); };
+    reloadAlways_ = false;
     Bytes data(static_cast<std::size_t>(kRecordSpacing * 4), 0xEE);
     for (int entry = 1; entry <= 3; ++entry) {
       for (int k = 0; k < profile_.RecordLength; ++k) {
@@ -77,6 +89,20 @@ class EditorTest : public testing_support::TempDirTest {
     dataName_ = roster ? "ROSTER.DAT" : "ACE.DAT";
     descriptions_.assign(static_cast<std::size_t>(profile_.DescriptionCount), "Unknown");
     for (int k = 0; k < profile_.RecordLength; ++k) descriptions_[k] = "Byte " + std::to_string(k);
+  }
+
+  // Renders the record of entry from the data file, one positioned read per byte.
+  void LoadRecord(int entry) const {
+    platform::ByteFile file = platform::OpenByteFile(profile_.WriteFileName);
+    core::RenderGrid(profile_.RecordLength,
+                     [&](int k) { return platform::ReadByteAt(file, StandInBase(entry) + k); });
+    platform::CloseByteFile(file);
+  }
+
+  void StandInPick(core::LoopState& state) const {
+    const core::KeyToken token = core::ReadKeyToken();
+    if (token.size() == 1 && token[0] >= '1' && token[0] <= '3') state.EntryIndex = token[0] - '0';
+    if (state.EntryIndex != state.PreviousEntry || reloadAlways_) LoadRecord(state.EntryIndex);
   }
 
   // Loads entry 1 and runs the command loop from FirstOffset with the scripted keys.
@@ -110,6 +136,7 @@ class EditorTest : public testing_support::TempDirTest {
   }
 
   core::EditorProfile profile_{};
+  bool reloadAlways_ = false;
   core::OffsetDescriptions descriptions_;
   core::LoopState state_;
   Bytes original_;

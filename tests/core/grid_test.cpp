@@ -36,18 +36,18 @@ TEST_F(GridTest, RenderGridPrintsEveryCellAtItsColumns) {
   platform::SetColors(0, 1);
   platform::ClearText();
   platform::SetColors(9, 1);
-  editor_fixture::LoadRecord(1);
-  std::string row3;
-  for (int k = 0; k < 16; ++k) {
-    row3 += (k % 4 == 0 && k > 0) ? "   " : " ";
-    row3 += core::HexByte(editor_fixture::RecordByte(1, k));
-  }
-  row3 += " ";
-  EXPECT_EQ(ScreenText(3, 1, 55), row3);
-  for (int k = 0; k < 93; ++k) EXPECT_EQ(Cell(k), core::HexByte(editor_fixture::RecordByte(1, k)));
-  // The last row holds offsets 80 to 92 and nothing behind its last blank.
-  EXPECT_EQ(ScreenText(8, 44, 46), core::HexByte(editor_fixture::RecordByte(1, 92)) + " ");
-  EXPECT_EQ(ScreenText(8, 47, 55), std::string(9, ' '));
+  LoadRecord(1);
+  // Record 1 holds 7 * k + 3 at offset k; the last row holds offsets 80 to 92 and nothing behind
+  // its last blank.
+  const char* grid[6] = {
+      " 03 0A 11 18   1F 26 2D 34   3B 42 49 50   57 5E 65 6C ",
+      " 73 7A 81 88   8F 96 9D A4   AB B2 B9 C0   C7 CE D5 DC ",
+      " E3 EA F1 F8   FF 06 0D 14   1B 22 29 30   37 3E 45 4C ",
+      " 53 5A 61 68   6F 76 7D 84   8B 92 99 A0   A7 AE B5 BC ",
+      " C3 CA D1 D8   DF E6 ED F4   FB 02 09 10   17 1E 25 2C ",
+      " 33 3A 41 48   4F 56 5D 64   6B 72 79 80   87          ",
+  };
+  for (int row = 3; row <= 8; ++row) EXPECT_EQ(ScreenText(row, 1, 55), grid[row - 3]) << row;
   EXPECT_EQ(ScreenText(9, 1, 55), std::string(55, ' '));
   // The leading blank keeps the colour before the grid; the cells are light grey on blue.
   EXPECT_EQ(Fg(3, 1), 9);
@@ -57,7 +57,7 @@ TEST_F(GridTest, RenderGridPrintsEveryCellAtItsColumns) {
 
 TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
   SetUpEditor(false);
-  editor_fixture::LoadRecord(1);
+  LoadRecord(1);
   core::LoopState state;
   const std::string five = core::HexByte(editor_fixture::RecordByte(1, 5));
   core::MoveCursor(state, 5, "Unknown", false);
@@ -94,7 +94,7 @@ TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
 
 TEST_F(GridTest, WithCellTextEmptyTheOldCellIsNotTouched) {
   SetUpEditor(false);
-  editor_fixture::LoadRecord(1);
+  LoadRecord(1);
   core::LoopState state;
   core::MoveCursor(state, 7, "a", false);
   state.CellText.clear();

@@ -17,8 +17,8 @@ struct MoveCase {
 };
 
 TEST(MoveTest, MovesWrapWithEachProfile) {
-  const core::EditorProfile ace = core::AceProfile(nullptr, nullptr);
-  const core::EditorProfile roster = core::RosterProfile(nullptr, nullptr);
+  const core::EditorProfile ace = AceValues();
+  const core::EditorProfile roster = RosterValues();
   const MoveCase aceCases[] = {{'u', 5, 85},  {'u', 13, 77}, {'u', 16, 80}, {'u', 40, 24},
                                {'d', 80, 16}, {'d', 85, 5},  {'d', 77, 13}, {'d', 92, 12},
                                {'l', 1, 92},  {'l', 17, 16}, {'r', 92, 1},  {'r', 15, 16}};
@@ -105,7 +105,7 @@ TEST_F(LoopTest, LoadComesBackToTheSameOffsetOrToTheFirst) {
 
 TEST_F(LoopTest, AReloadOfTheSameRecordShowsWhatTheFileHoldsNowUnderTheCursor) {
   SetUpEditor(true);
-  ReloadAlways() = true;
+  reloadAlways_ = true;
   Right();
   Right();  // offset 2
   platform::ScriptAction([] {

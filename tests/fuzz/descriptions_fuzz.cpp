@@ -5,28 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "ace/start.h"
 #include "core/descriptions.h"
-#include "core/loop.h"
 #include "fuzz_support.h"
 #include "platform/program.h"
 #include "platform/script/script.h"
-
-namespace {
-
-void Nothing(core::LoopState&, const std::string&) {}
-int NoBase(int) {
-  return 0;
-}
-
-}  // namespace
+#include "roster/start.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::EnterWorkFolder();
   if (size == 0) return 0;
   // The first byte picks the program, so both numberings and limits are covered.
   const bool roster = (data[0] & 1) != 0;
+  ace::PickerState acePicker;
+  roster::RosterState rosterState;
   const core::EditorProfile profile =
-      roster ? core::RosterProfile(Nothing, NoBase) : core::AceProfile(Nothing, NoBase);
+      roster ? roster::RosterProfile(rosterState) : ace::AceProfile(acePicker);
   fuzz_support::WriteWhole(profile.DescriptionFileName,
                            std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 

@@ -177,7 +177,6 @@ TEST_F(PickerTest, EditedNameShowsInTheListFromTheNextOpening) {
   const platform::RunOutcome outcome = Run();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(ScreenText(3, 57, 63), " ZLPHA ");
-  EXPECT_EQ(roster::Roster().RosterEntries[0].EntryName, "ZLPHA");
   EXPECT_EQ(ReadBytes("ROSTER.DAT")[static_cast<std::size_t>(Base(1))], 'Z');
 }
 

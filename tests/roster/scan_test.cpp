@@ -14,12 +14,20 @@ using testing_support::WriteBytes;
 
 class ScanTest : public testing_support::TempDirTest {
  protected:
-  static void Scan() {
-    roster::ResetRoster();
+  static roster::RosterState Scan() {
+    roster::RosterState state;
     platform::SetColors(3, 1);
-    roster::ScanEntries();
+    roster::ScanEntries(state);
+    return state;
   }
 };
+
+// ListSlot row and column and RecordBase of entries 1 to 15.
+constexpr struct {
+  int row, column, base;
+} kSlots[15] = {{3, 58, 4},    {4, 58, 128},  {5, 58, 252},  {6, 58, 376},  {7, 58, 500},
+                {8, 58, 624},  {9, 58, 748},  {10, 58, 872}, {3, 70, 996},  {4, 70, 1120},
+                {5, 70, 1244}, {6, 70, 1368}, {7, 70, 1492}, {8, 70, 1616}, {9, 70, 1740}};
 
 struct ScanCase {
   const char* name;
@@ -49,22 +57,22 @@ TEST_F(ScanTest, ListsTheEntriesTheFileHoldsUpToFifteen) {
     testing_support::Bytes data = RosterFile(c.declared, LongNames(c.held));
     if (c.fileLength >= 0) data.resize(static_cast<std::size_t>(c.fileLength));
     WriteBytes("ROSTER.DAT", data);
-    Scan();
-    const roster::RosterState& state = roster::Roster();
+    const roster::RosterState state = Scan();
     EXPECT_EQ(state.EntryCount, c.declared);
     EXPECT_EQ(state.ListedCount, c.listed);
     EXPECT_EQ(state.NameWidth, c.nameWidth);
     for (int k = 1; k <= c.listed; ++k) {
       SCOPED_TRACE(k);
-      const int row = roster::ListSlotRow(k);
-      const int column = roster::ListSlotColumn(k);
-      EXPECT_EQ(row, k <= 8 ? k + 2 : k - 6);
-      EXPECT_EQ(column, k <= 8 ? 58 : 70);
-      EXPECT_EQ(roster::RecordBaseOf(k), 4 + 124 * (k - 1));
+      const int row = kSlots[k - 1].row;
+      const int column = kSlots[k - 1].column;
+      EXPECT_EQ(roster::ListSlotRow(k), row);
+      EXPECT_EQ(roster::ListSlotColumn(k), column);
+      EXPECT_EQ(roster::MarkerColumn(k), column - 1);
+      EXPECT_EQ(roster::RecordBaseOf(state, k), kSlots[k - 1].base);
       std::string expected = k <= c.held ? LongNames(c.held)[k - 1] : "";
       if (c.fileLength >= 0) {
         // Name bytes past the end of the file read as zero and end the name.
-        const int inFile = c.fileLength - roster::RecordBaseOf(k);
+        const int inFile = c.fileLength - kSlots[k - 1].base;
         if (inFile < 16) expected.resize(static_cast<std::size_t>(std::max(inFile, 0)));
       }
       expected.resize(std::min(expected.size(), static_cast<std::size_t>(c.nameWidth)));
@@ -78,10 +86,8 @@ TEST_F(ScanTest, ListsTheEntriesTheFileHoldsUpToFifteen) {
     // Nothing is printed at the slot after the last listed entry (slot 9 lies inside 16-wide
     // names).
     if (c.listed < 15 && c.listed != 8) {
-      const int next = c.listed + 1;
-      EXPECT_EQ(ScreenText(roster::ListSlotRow(next), roster::ListSlotColumn(next),
-                           roster::ListSlotColumn(next) + 9),
-                std::string(10, ' '));
+      const auto& next = kSlots[c.listed];
+      EXPECT_EQ(ScreenText(next.row, next.column, next.column + 9), std::string(10, ' '));
     }
   }
 }
@@ -100,9 +106,9 @@ TEST_F(ScanTest, NameEndsAtTheFirstZeroByte) {
     SCOPED_TRACE(c.name);
     platform::ScriptReset();
     WriteBytes("ROSTER.DAT", RosterFile(2, {std::string(c.field, c.length), "NEXT"}));
-    Scan();
-    EXPECT_EQ(roster::Roster().RosterEntries[0].EntryName, c.name);
-    EXPECT_EQ(roster::Roster().ListedCount, 2);
+    const roster::RosterState state = Scan();
+    EXPECT_EQ(state.RosterEntries[0].EntryName, c.name);
+    EXPECT_EQ(state.ListedCount, 2);
     EXPECT_EQ(ScreenText(3, 58, 73),
               std::string(c.name) + std::string(16 - std::strlen(c.name), ' '));
     EXPECT_EQ(ScreenText(4, 58, 61), "NEXT");
@@ -123,8 +129,7 @@ TEST_F(ScanTest, FileLengthIsTakenInFull) {
   // 65536 + 100 bytes: the low 16 bits alone would say 100 and end the scan after entry 1.
   WriteBytes("ROSTER.DAT", RosterFile(3, LongNames(3)));
   std::filesystem::resize_file("ROSTER.DAT", 65536 + 100);
-  Scan();
-  EXPECT_EQ(roster::Roster().ListedCount, 3);
+  EXPECT_EQ(Scan().ListedCount, 3);
 }
 
 }  // namespace

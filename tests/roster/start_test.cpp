@@ -2,7 +2,6 @@
 
 #include "core/profile.h"
 #include "platform/program.h"
-#include "roster/entries.h"
 #include "roster_fixture.h"
 
 namespace {
@@ -29,6 +28,25 @@ std::string Repeat(char c, std::size_t count) {
 const std::string V = "\xB3";
 
 class StartTest : public RosterTest {};
+
+TEST(RosterProfileTest, HoldsTheRosterEditorsValues) {
+  roster::RosterState state;
+  state.RosterEntries[1].RecordBase = 128;
+  const core::EditorProfile profile = roster::RosterProfile(state);
+  EXPECT_EQ(profile.RecordLength, 124);
+  EXPECT_EQ(profile.FirstOffset, 0);
+  EXPECT_EQ(profile.SkipOffset, 16);
+  EXPECT_EQ(profile.GridRows, 8);
+  EXPECT_STREQ(profile.DescriptionFileName, "KVQ_ROS.DAT");
+  EXPECT_EQ(profile.DescriptionFirstNumber, 1);
+  EXPECT_EQ(profile.DescriptionLimit, 124);
+  EXPECT_EQ(profile.DescriptionCount, 125);
+  EXPECT_STREQ(profile.WriteFileName, "roster.DAT");
+  EXPECT_EQ(profile.NameEchoLimit, 17);
+  // The entry bases come from the state the profile was built with.
+  EXPECT_EQ(profile.Context, &state);
+  EXPECT_EQ(profile.RecordBaseOf(profile.Context, 2), 128);
+}
 
 // The whole screen after start-up and Enter on entry 1, written out from the screen layout.
 TEST_F(StartTest, ScreenAfterTheFirstLoadMatchesTheReference) {
@@ -194,11 +212,12 @@ TEST_F(StartTest, AnEditChangesExactlyOneByteOfTheFile) {
 }
 
 TEST_F(StartTest, MissingRosterIsCreatedAndListsAnEmptyEntryOne) {
+  Arrow(kDown);  // entry 1 is the only one listed: the selection stays
   Run();
   EXPECT_TRUE(Exists("ROSTER.DAT"));
   EXPECT_EQ(ReadBytes("ROSTER.DAT").size(), 0u);
   EXPECT_EQ(ScreenText(3, 57, 74), "<>" + Pad("", 16));
-  EXPECT_EQ(roster::Roster().ListedCount, 1);
+  EXPECT_EQ(ScreenText(4, 57, 80), Pad("", 24));
 
   platform::ScriptReset();
   Keys("\r");
@@ -219,20 +238,18 @@ TEST_F(StartTest, MissingDescriptionFileEndsWithTheReport) {
   EXPECT_FALSE(platform::Console().textMode);  // nothing was drawn
 }
 
-TEST_F(StartTest, StartingAgainForgetsTheEarlierRoster) {
-  WriteBytes("ROSTER.DAT", RosterFile(12, LongNames(12)));
-  Run();
-  EXPECT_EQ(roster::Roster().ListedCount, 12);
-
-  platform::ScriptReset();
-  WriteBytes("ROSTER.DAT", RosterFile(2, {"ALPHA", "BRAVO"}));
-  Arrow(kDown, 2);  // 2, then back to 1
+// Two entries of 16-character names: one column holding the names whole, and down wraps from
+// entry 2 back to entry 1.
+TEST_F(StartTest, TwoEntriesFillOneColumnAndDownWrapsWithinThem) {
+  WriteBytes("ROSTER.DAT", RosterFile(2, LongNames(2)));
+  Arrow(kDown, 2);
   Keys("\r");
   Run();
-  EXPECT_EQ(roster::Roster().ListedCount, 2);
-  EXPECT_EQ(roster::Roster().NameWidth, 16);
-  EXPECT_EQ(ScreenText(3, 69, 80), Pad("", 12));
+  EXPECT_EQ(ScreenText(3, 57, 80), Pad(" ENTRY-01-ABCDEFG", 24));
+  EXPECT_EQ(ScreenText(4, 57, 80), Pad(" ENTRY-02-ABCDEFG", 24));
+  EXPECT_EQ(ScreenText(5, 57, 80), Pad("", 24));
   EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 1");
+  EXPECT_EQ(ScreenText(1, 2, 17), "ENTRY-01-ABCDEFG");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/grid.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/script/script.h"
 
 namespace testing_support {

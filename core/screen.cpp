@@ -1,0 +1,70 @@
+#include "core/screen.h"
+
+#include <string>
+
+#include "core/colors.h"
+#include "core/grid.h"
+#include "core/keys.h"
+#include "core/layout.h"
+#include "core/profile.h"
+#include "platform/console.h"
+#include "platform/program.h"
+
+namespace core {
+
+void PutText(int row, int column, std::string_view text) {
+  platform::SetCursor(row, column);
+  platform::WriteText(text);
+}
+
+void PutGlyphs(int row, int column, std::string_view bytes) {
+  platform::SetCursor(row, column);
+  platform::WriteGlyphs(bytes);
+}
+
+void DrawPieces(std::span<const ScreenPiece> pieces) {
+  for (const ScreenPiece& piece : pieces) {
+    platform::SetColors(piece.Color);
+    std::string text;
+    for (int i = 0; i < piece.Times; ++i) text += piece.Text;
+    for (int row = piece.Row; row < piece.Row + piece.Rows; ++row) {
+      platform::SetCursor(row, piece.Column);
+      if (piece.LineEnd) {
+        platform::WriteLine(text);
+      } else {
+        platform::WriteText(text);
+      }
+    }
+  }
+}
+
+void DrawFooter() {
+  platform::SetCursor(platform::kRows, 3);
+  platform::SetColors(FooterColor);
+  PrintFooter();
+}
+
+void DrawOffsetLine(int offset, std::string_view description, int captionColor, int textColor) {
+  platform::SetCursor(kOffsetLineRow, 1);
+  platform::SetColors(captionColor, BackgroundColor);
+  platform::WriteText("Offset: ");
+  platform::SetColors(textColor);
+  const int padding = kDescriptionField - static_cast<int>(description.size());
+  platform::WriteGlyphs(OffsetLabel(offset) + " - " + std::string(description) +
+                        std::string(static_cast<std::size_t>(padding > 0 ? padding : 0), ' '));
+}
+
+void DrawPickerRows(int offset, std::string_view description) {
+  DrawOffsetLine(offset, description, FrameColor, FrameColor);
+  PutText(kPromptRow, 1, HelpLine);
+  platform::SetColors(HighlightColor);
+  PutText(kNameRow, 1, PickerInstruction);
+}
+
+void QuitOnAltQ(std::string_view token) {
+  if (token != "AQ") return;
+  platform::ClearText();
+  platform::EndProgram();
+}
+
+}  // namespace core
