@@ -144,6 +144,7 @@ void LoadRecord(core::LoopState& state) {
   const std::int64_t zero = ReadName(file, kNameAreaStart + pointer, picker.FirstNameText);
   state.NameHolder.clear();
   ReadName(file, zero, state.NameHolder);
+  state.LoadedFile = file.identity;
   platform::CloseByteFile(file);
 }
 

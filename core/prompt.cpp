@@ -28,8 +28,9 @@ constexpr int kCodeRight = 3;
 constexpr int kCodeUp = 4;
 constexpr int kCodeRefused = 47;
 
+// Writes only into the file the shown record was read from; any other ends with the report.
 void WriteBack(const EditorProfile& profile, const LoopState& state, std::uint8_t value) {
-  platform::ByteFile file = platform::OpenByteFile(profile.WriteFileName);
+  platform::ByteFile file = platform::OpenLoadedByteFile(profile.WriteFileName, state.LoadedFile);
   platform::WriteByteAt(file, profile.RecordBaseOf(state.EntryIndex) + state.CursorOffset, value);
   platform::CloseByteFile(file);
 }
@@ -127,7 +128,11 @@ void ValuePrompt(const EditorProfile& profile, LoopState& state) {
   if (n < 2) entry = state.CellText;
   if (entry == state.CellText) return;
 
+  const auto b = static_cast<std::uint8_t>(HexValue(entry));
+  // The byte is in the file before its message shows: a refused write leaves no message, and
+  // its report starts below row 22 as the message would have.
   platform::SetCursor(22, 1);
+  WriteBack(profile, state, b);
   Label("Offset ");
   Value(OffsetLabel(k));
   Label(" changed from ");
@@ -135,8 +140,6 @@ void ValuePrompt(const EditorProfile& profile, LoopState& state) {
   Label(" to ");
   Value(entry);
   state.CellText = entry;
-  const auto b = static_cast<std::uint8_t>(HexValue(state.CellText));
-  WriteBack(profile, state, b);
   if (k < profile.NameEchoLimit) {
     platform::SetCursor(1, k + 2);
     platform::SetColors(HighlightColor);

@@ -112,6 +112,7 @@ void LoadEntry(core::LoopState& state) {
     if (j < 16) headerName += byte == 0 ? ' ' : static_cast<char>(byte);
   }
   state.NameHolder = "Roster Entry " + std::to_string(state.EntryIndex);
+  state.LoadedFile = file.identity;
   platform::CloseByteFile(file);
 
   platform::SetColors(core::LabelColor);

@@ -35,13 +35,15 @@ inline const core::EditorProfile*& CurrentProfile() {
   return profile;
 }
 
-// Renders the record of entry from the data file, one positioned read per byte.
-inline void LoadRecord(int entry) {
+// Renders the record of entry from the data file, one positioned read per byte; returns the
+// identity of the file read, which the write-back checks.
+inline platform::FileIdentity LoadRecord(int entry) {
   const core::EditorProfile& profile = *CurrentProfile();
   platform::ByteFile file = platform::OpenByteFile(profile.WriteFileName);
   core::RenderGrid(profile.RecordLength,
                    [&](int k) { return platform::ReadByteAt(file, StandInBase(entry) + k); });
   platform::CloseByteFile(file);
+  return file.identity;
 }
 
 // Whether the stand-in picker reloads the loaded record too, as the roster picker does.
@@ -55,7 +57,9 @@ inline bool& ReloadAlways() {
 inline void StandInPick(core::LoopState& state, const std::string&) {
   const core::KeyToken token = core::ReadKeyToken();
   if (token.size() == 1 && token[0] >= '1' && token[0] <= '3') state.EntryIndex = token[0] - '0';
-  if (state.EntryIndex != state.PreviousEntry || ReloadAlways()) LoadRecord(state.EntryIndex);
+  if (state.EntryIndex != state.PreviousEntry || ReloadAlways()) {
+    state.LoadedFile = LoadRecord(state.EntryIndex);
+  }
 }
 
 class EditorTest : public testing_support::TempDirTest {
@@ -85,8 +89,8 @@ class EditorTest : public testing_support::TempDirTest {
       platform::SelectTextMode();
       platform::SetColors(0, 1);
       platform::ClearText();
-      LoadRecord(1);
       state_ = core::LoopState{};
+      state_.LoadedFile = LoadRecord(1);
       state_.EntryIndex = 1;
       state_.LoadedFlag = 1;
       state_.CursorOffset = profile_.FirstOffset;

@@ -223,7 +223,7 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
     const auto outcome = platform::RunScripted([&] {
-      LoadRecord(1);
+      state.LoadedFile = LoadRecord(1);
       core::MoveCursor(state, c.offset, "x", true);
       core::ValuePrompt(profile_, state);
     });
