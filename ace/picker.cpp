@@ -1,7 +1,10 @@
 #include "ace/picker.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "ace/table.h"
 #include "core/colors.h"
@@ -22,6 +25,9 @@ constexpr int kFirstNameColumn = 2;
 constexpr std::size_t kFirstNameWidth = 54;
 constexpr int kSecondNameColumn = 57;
 constexpr std::size_t kSecondNameWidth = 24;
+// A name is scanned for at most the bytes that 16-bit name positions reach, in blocks.
+constexpr std::size_t kNameScanLimit = 32767;
+constexpr std::size_t kNameBlock = 4096;
 
 // Name bytes come from the data file: shown as glyphs, so no control code can act, and clipped
 // so that no name runs into the frame or onto the next row.
@@ -92,14 +98,24 @@ void SelectPilot(core::LoopState& state) {
 }
 
 // Reads one string from the name area, starting with the byte at offset, whatever it is, and
-// ending before the next zero byte; returns the offset of that zero byte.
-std::int64_t ReadName(platform::ByteFile& file, std::int64_t offset, std::string& name) {
-  std::uint8_t byte = platform::ReadByteAt(file, offset);
-  do {
-    name += static_cast<char>(byte);
-    byte = platform::ReadByteAt(file, ++offset);
-  } while (byte != 0);
-  return offset;
+// ending before the next zero byte, in blocks. Returns the offset of that zero byte, or nothing
+// when no zero byte came within kNameScanLimit bytes: the name is cut there.
+std::optional<std::int64_t> ReadName(platform::ByteFile& file, std::int64_t offset,
+                                     std::string& name) {
+  std::array<std::uint8_t, kNameBlock> block{};
+  while (name.size() < kNameScanLimit) {
+    const std::size_t wanted = std::min(kNameBlock, kNameScanLimit - name.size());
+    const std::size_t got = platform::ReadBlockAt(file, offset, std::span(block).first(wanted));
+    // Bytes past the end of the file read as zero.
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(got),
+              block.begin() + static_cast<std::ptrdiff_t>(wanted), 0);
+    for (std::size_t i = 0; i < wanted; ++i) {
+      if (block[i] == 0 && !name.empty()) return offset + static_cast<std::int64_t>(i);
+      name += static_cast<char>(block[i]);
+    }
+    offset += static_cast<std::int64_t>(wanted);
+  }
+  return std::nullopt;
 }
 
 void LoadRecord(PickerState& picker, core::LoopState& state) {
@@ -118,9 +134,12 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
   }
   // Positions in 64 bits: any pointer up to 65535 reaches its names, past 32767 as well.
   const std::int64_t pointer = core::HexValue(pointerHigh + pointerLow);
-  const std::int64_t zero = ReadName(file, kNameAreaStart + pointer, picker.FirstNameText);
+  const std::optional<std::int64_t> zero =
+      ReadName(file, kNameAreaStart + pointer, picker.FirstNameText);
+  // A first name cut at the limit has no zero byte to start the second one: that stays empty.
   state.NameHolder.clear();
-  ReadName(file, zero, state.NameHolder);
+  if (zero) ReadName(file, *zero, state.NameHolder);
+  state.LoadedFile = file.identity;
   platform::CloseByteFile(file);
 }
 

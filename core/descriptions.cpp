@@ -73,6 +73,7 @@ OffsetDescriptions ReadDescriptions(const EditorProfile& profile) {
       break;
     }
   }
+  platform::CloseTextFile(file);
   for (std::string& text : texts) {
     if (text.empty()) text = "Unknown";
   }

@@ -5,6 +5,7 @@
 
 #include "core/descriptions.h"
 #include "core/profile.h"
+#include "platform/files.h"
 
 namespace core {
 
@@ -22,6 +23,7 @@ struct LoopState {
   int PreviousEntry = 0;                 // the selection before the picker was reopened
   int LoadedFlag = 0;                    // 1 once a record has been loaded
   std::string NameHolder;                // SecondNameText (ace) or RecordTitle (roster)
+  platform::FileIdentity LoadedFile;     // the data file the shown record was read from
 };
 
 // Cursor moves over the grid within FirstOffset to RecordLength - 1, wrapping per column or row.

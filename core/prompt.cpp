@@ -149,8 +149,9 @@ EntryEnd ReadEntry(int k, int recordLength) {
   }
 }
 
+// Writes only into the file the shown record was read from; any other ends with the report.
 void WriteBack(const EditorProfile& profile, const LoopState& state, std::uint8_t value) {
-  platform::ByteFile file = platform::OpenByteFile(profile.WriteFileName);
+  platform::ByteFile file = platform::OpenLoadedByteFile(profile.WriteFileName, state.LoadedFile);
   platform::WriteByteAt(
       file, profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset, value);
   platform::CloseByteFile(file);

@@ -2,11 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/program.h"
 
@@ -17,15 +15,30 @@ namespace {
 constexpr std::uint16_t kFileSegment = 0x0F10;
 enum FileStep : std::uint16_t {
   kStepOpenByte = 0x0010,
+  kStepCreate = 0x0012,
+  kStepKind = 0x0014,
+  kStepOpenLoaded = 0x0016,
+  kStepIdentity = 0x0018,
   kStepRead = 0x0020,
+  kStepReadBlock = 0x0024,
   kStepWrite = 0x0030,
   kStepSync = 0x0034,
   kStepLength = 0x0040,
   kStepClose = 0x0050,
   kStepOpenText = 0x0060,
+  kStepTextKind = 0x0062,
   kStepReadText = 0x0064,
+  kStepCloseText = 0x0068,
   kStepItem = 0x0070,
 };
+
+// Text is read in blocks of this size; it is all the memory a text file takes.
+constexpr std::size_t kTextBufferSize = 65536;
+constexpr int kEndOfText = -1;
+
+// O_NONBLOCK keeps open() from waiting on a FIFO or a device before fstat can refuse it; on a
+// regular file it changes nothing, so it stays set.
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC;
 
 int SysOpen(const char* path, int flags, int mode) {
   return ::open(path, flags, mode);
@@ -36,6 +49,12 @@ long SysPread(int fd, void* buffer, unsigned long count, long offset) {
 long SysPwrite(int fd, const void* buffer, unsigned long count, long offset) {
   return ::pwrite(fd, buffer, count, offset);
 }
+long SysRead(int fd, void* buffer, unsigned long count) {
+  return ::read(fd, buffer, count);
+}
+int SysFstat(int fd, struct stat* info) {
+  return ::fstat(fd, info);
+}
 int SysFsync(int fd) {
   return ::fsync(fd);
 }
@@ -43,10 +62,95 @@ int SysClose(int fd) {
   return ::close(fd);
 }
 
-FileCalls calls = {SysOpen, SysPread, SysPwrite, SysFsync, SysClose};
+constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,
+                                    SysFstat, SysFsync, SysClose};
+FileCalls calls = kSystemCalls;
+
+// Repeats a system call that a signal interrupted before it did anything. close is never passed
+// here: the descriptor is gone after it even when it reports EINTR.
+template <class Call>
+auto RetryInterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
 
 [[noreturn]] void FailWith(int error, FileStep step) {
   Fail(FileErrorMessage(error), kFileSegment, step);
+}
+
+// Closes the file before the report, so that none stays open while the report waits for a key.
+[[noreturn]] void FailClosing(FileHandle& handle, int error, FileStep step) {
+  handle = FileHandle{};
+  FailWith(error, step);
+}
+
+void CloseReporting(FileHandle& handle, FileStep step) {
+  if (!handle.IsOpen()) return;
+  // The descriptor is gone after close even when it reports EINTR; it is not closed twice.
+  if (calls.close(handle.Release()) != 0 && errno != EINTR) FailWith(errno, step);
+}
+
+int OpenPath(const std::string& path, int flags, int mode = 0) {
+  return RetryInterrupted([&] { return calls.open(path.c_str(), flags | kOpenFlags, mode); });
+}
+
+// The identity of an open file; anything but a regular file is refused as an access error.
+FileIdentity RegularFileIdentity(FileHandle& handle, FileStep step) {
+  struct stat info {};
+  if (RetryInterrupted([&] { return calls.fstat(handle.Get(), &info); }) != 0) {
+    FailClosing(handle, errno, step);
+  }
+  if (!S_ISREG(info.st_mode)) FailClosing(handle, EACCES, step);
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer,
+                   FileStep step) {
+  if (offset < 0) return 0;
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const long got = RetryInterrupted([&] {
+      return calls.pread(file.handle.Get(), buffer.data() + done, buffer.size() - done,
+                         static_cast<long>(offset + static_cast<std::int64_t>(done)));
+    });
+    if (got < 0) FailClosing(file.handle, errno, step);
+    if (got == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+// The next character of a text file without taking it, or kEndOfText; refills the buffer when it
+// is used up.
+int PeekText(TextFile& file) {
+  if (file.position >= file.filled) {
+    if (file.ended) return kEndOfText;
+    const long got = RetryInterrupted(
+        [&] { return calls.read(file.handle.Get(), file.buffer.data(), file.buffer.size()); });
+    if (got < 0) FailClosing(file.handle, errno, kStepReadText);
+    file.position = 0;
+    file.filled = static_cast<std::size_t>(got);
+    file.ended = got == 0;
+    if (file.ended) return kEndOfText;
+  }
+  return static_cast<unsigned char>(file.buffer[file.position]);
+}
+
+void SkipBlanks(TextFile& file) {
+  while (PeekText(file) == ' ') ++file.position;
+}
+
+// Consumes a comma, or else a line end: CR, CR LF, or a lone LF (files saved with Unix line ends).
+void SkipSeparator(TextFile& file) {
+  const int c = PeekText(file);
+  if (c == ',' || c == '\n') {
+    ++file.position;
+  } else if (c == '\r') {
+    ++file.position;
+    if (PeekText(file) == '\n') ++file.position;
+  }
 }
 
 char FoldCase(char c) {
@@ -61,11 +165,19 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool IsBlank(char c) {
-  return c == ' ';
+}  // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) calls.close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
 }
 
-}  // namespace
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) calls.close(fd_);
+}
 
 std::string_view FileErrorMessage(int error) {
   switch (error) {
@@ -75,7 +187,9 @@ std::string_view FileErrorMessage(int error) {
     case EPERM:
     case EROFS:
     case EBADF:
-    case EISDIR: return "Path/File access error";
+    case EISDIR:
+    case ENXIO:
+    case ELOOP: return "Path/File access error";
     case EAGAIN:
     case EBUSY:
     case ETXTBSY:
@@ -103,124 +217,115 @@ std::string ResolveFileName(std::string_view name) {
 
 ByteFile OpenByteFile(std::string_view name) {
   const std::string path = ResolveFileName(name);
-  int fd;
-  do fd = calls.open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
-  if (fd >= 0) return ByteFile{fd, true};
-  const int writeError = errno;
-  // A file that may only be read still serves reads; writing to it fails later.
-  do fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  while (fd < 0 && errno == EINTR);
-  if (fd >= 0) return ByteFile{fd, false};
-  // A file that could not be created is reported by why creating it failed.
-  FailWith(errno == ENOENT ? writeError : errno, kStepOpenByte);
+  ByteFile file;
+  int fd = OpenPath(path, O_RDWR);
+  file.writable = fd >= 0;
+  if (fd < 0 && errno == ENOENT) {
+    // Nothing is there, or a symlink that leads nowhere: only a new file of this folder is made,
+    // never one at a link's target. A link in the way fails with EEXIST.
+    fd = OpenPath(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0) FailWith(errno == EEXIST ? EACCES : errno, kStepCreate);
+    file.writable = true;
+  } else if (fd < 0) {
+    // A file that may only be read still serves reads; writing to it fails later.
+    fd = OpenPath(path, O_RDONLY);
+    if (fd < 0) FailWith(errno, kStepOpenByte);
+  }
+  file.handle = FileHandle(fd);
+  file.identity = RegularFileIdentity(file.handle, kStepKind);
+  return file;
+}
+
+ByteFile OpenLoadedByteFile(std::string_view name, const FileIdentity& loaded) {
+  const std::string path = ResolveFileName(name);
+  const int fd = OpenPath(path, O_RDWR);
+  // A missing file is not the one loaded, whatever might be created in its place.
+  if (fd < 0) FailWith(errno == ENOENT ? EACCES : errno, kStepOpenLoaded);
+  ByteFile file;
+  file.handle = FileHandle(fd);
+  file.writable = true;
+  file.identity = RegularFileIdentity(file.handle, kStepOpenLoaded);
+  if (loaded == FileIdentity{} || file.identity != loaded) {
+    FailClosing(file.handle, EACCES, kStepIdentity);
+  }
+  return file;
 }
 
 std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset) {
-  if (offset < 0) return 0;
-  unsigned char byte = 0;
-  long got;
-  do got = calls.pread(file.fd, &byte, 1, static_cast<long>(offset));
-  while (got < 0 && errno == EINTR);
-  if (got < 0) FailWith(errno, kStepRead);
-  return got == 1 ? byte : 0;
+  std::uint8_t byte = 0;
+  return ReadAt(file, offset, {&byte, 1}, kStepRead) == 1 ? byte : 0;
+}
+
+std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer) {
+  return ReadAt(file, offset, buffer, kStepReadBlock);
 }
 
 void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
-  if (!file.writable || offset < 0) FailWith(EACCES, kStepWrite);
-  long put;
-  do put = calls.pwrite(file.fd, &value, 1, static_cast<long>(offset));
-  while (put < 0 && errno == EINTR);
-  if (put < 0) FailWith(errno, kStepWrite);
-  if (put != 1) FailWith(ENOSPC, kStepWrite);
-  int synced;
-  do synced = calls.fsync(file.fd);
-  while (synced < 0 && errno == EINTR);
-  if (synced < 0) FailWith(errno, kStepSync);
+  if (!file.writable || offset < 0) FailClosing(file.handle, EACCES, kStepWrite);
+  const long put = RetryInterrupted(
+      [&] { return calls.pwrite(file.handle.Get(), &value, 1, static_cast<long>(offset)); });
+  if (put < 0) FailClosing(file.handle, errno, kStepWrite);
+  if (put != 1) FailClosing(file.handle, ENOSPC, kStepWrite);
+  if (RetryInterrupted([&] { return calls.fsync(file.handle.Get()); }) < 0) {
+    FailClosing(file.handle, errno, kStepSync);
+  }
 }
 
 std::int64_t ByteFileLength(ByteFile& file) {
   struct stat info {};
-  if (fstat(file.fd, &info) != 0) FailWith(errno, kStepLength);
+  if (RetryInterrupted([&] { return calls.fstat(file.handle.Get(), &info); }) != 0) {
+    FailClosing(file.handle, errno, kStepLength);
+  }
   return static_cast<std::int64_t>(info.st_size);
 }
 
 void CloseByteFile(ByteFile& file) {
-  if (file.fd < 0) return;
-  const int fd = file.fd;
-  file.fd = -1;
-  // The descriptor is gone after close even when it reports EINTR; do not close it twice.
-  if (calls.close(fd) != 0 && errno != EINTR) FailWith(errno, kStepClose);
+  CloseReporting(file.handle, kStepClose);
 }
 
 TextFile OpenTextFile(std::string_view name) {
   const std::string path = ResolveFileName(name);
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  const int fd = OpenPath(path, O_RDONLY);
   if (fd < 0) FailWith(errno, kStepOpenText);
   TextFile file;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      FailWith(error, kStepReadText);
-    }
-    if (got == 0) break;
-    file.data.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  file.handle = FileHandle(fd);
+  RegularFileIdentity(file.handle, kStepTextKind);
+  file.buffer.resize(kTextBufferSize);
   return file;
 }
 
 std::string ReadTextItem(TextFile& file) {
-  const std::string& d = file.data;
-  std::size_t& p = file.position;
-  while (p < d.size() && IsBlank(d[p])) ++p;
-  if (p >= d.size()) Fail("Input past end of file", kFileSegment, kStepItem);
-
-  // Consumes a line end at p: CR, CR LF, or a lone LF (files saved with Unix line ends).
-  auto lineEnd = [&]() {
-    if (p < d.size() && d[p] == '\r') {
-      ++p;
-      if (p < d.size() && d[p] == '\n') ++p;
-      return true;
-    }
-    if (p < d.size() && d[p] == '\n') {
-      ++p;
-      return true;
-    }
-    return false;
-  };
-
+  SkipBlanks(file);
+  if (PeekText(file) == kEndOfText) {
+    file.handle = FileHandle{};
+    Fail("Input past end of file", kFileSegment, kStepItem);
+  }
   std::string item;
-  if (d[p] == '"') {
-    const std::size_t close = d.find('"', p + 1);
-    const std::size_t end = close == std::string::npos ? d.size() : close;
-    item = d.substr(p + 1, end - p - 1);
-    p = close == std::string::npos ? d.size() : close + 1;
-    while (p < d.size() && IsBlank(d[p])) ++p;
-    if (p < d.size() && d[p] == ',') {
-      ++p;
-    } else {
-      lineEnd();
-    }
+  // Characters beyond the limit are read past and dropped.
+  auto keep = [&item](int c) {
+    if (item.size() < kTextItemLimit) item += static_cast<char>(c);
+  };
+  if (PeekText(file) == '"') {
+    ++file.position;
+    for (int c; (c = PeekText(file)) != kEndOfText && c != '"'; ++file.position) keep(c);
+    if (PeekText(file) == '"') ++file.position;
+    SkipBlanks(file);
+    SkipSeparator(file);
     return item;
   }
-
-  while (p < d.size() && d[p] != ',' && d[p] != '\r' && d[p] != '\n') item += d[p++];
-  if (p < d.size() && d[p] == ',') {
-    ++p;
-  } else {
-    lineEnd();
+  // Tabs at the start of an item are not part of it; blanks at its end neither.
+  while (PeekText(file) == '\t') ++file.position;
+  for (int c; (c = PeekText(file)) != kEndOfText && c != ',' && c != '\r' && c != '\n';
+       ++file.position) {
+    keep(c);
   }
-  const std::size_t first = item.find_first_not_of('\t');
-  item.erase(0, first == std::string::npos ? item.size() : first);
-  while (!item.empty() && IsBlank(item.back())) item.pop_back();
+  SkipSeparator(file);
+  while (!item.empty() && item.back() == ' ') item.pop_back();
   return item;
+}
+
+void CloseTextFile(TextFile& file) {
+  CloseReporting(file.handle, kStepCloseText);
 }
 
 void SetFileCalls(const FileCalls& c) {
@@ -228,7 +333,7 @@ void SetFileCalls(const FileCalls& c) {
 }
 
 FileCalls SystemFileCalls() {
-  return {SysOpen, SysPread, SysPwrite, SysFsync, SysClose};
+  return kSystemCalls;
 }
 
 }  // namespace platform

@@ -1,11 +1,17 @@
 // Files in the current directory: case-insensitive names, positioned byte access that opens and
 // closes the file for every access, and sequential text items for the description reader.
-// Every failure ends the program with the error report.
+// Only regular files are opened (symlinks followed); anything else, and every other failure, ends
+// the program with the error report.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -13,38 +19,91 @@ namespace platform {
 // it without regard to case, the first in byte order; when none exists, the name as given.
 std::string ResolveFileName(std::string_view name);
 
-struct ByteFile {
-  int fd = -1;
-  bool writable = false;
+// Owns one open descriptor: moves but never copies, and closes it when it goes out of scope. That
+// close reports nothing; CloseByteFile and CloseTextFile close with the error report.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  int Get() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Hands the descriptor over; the handle is closed afterwards.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
 };
 
-// Opens for byte access, creating a missing file empty. A file that can only be read still opens.
+// Which file an open descriptor reaches, whatever name or link led to it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct ByteFile {
+  FileHandle handle;
+  bool writable = false;
+  FileIdentity identity;  // of the file opened
+};
+
+// Opens a regular file for byte access. A missing file is created empty, as a new file of the
+// current folder only (a dangling symlink is refused, nothing is created through it). A file that
+// can only be read still opens. Anything that is not a regular file is "Path/File access error".
 ByteFile OpenByteFile(std::string_view name);
+// Opens the file for one write only when it is still the file that loaded names; otherwise, or
+// when it is missing or no longer a regular file, "Path/File access error". Creates nothing.
+ByteFile OpenLoadedByteFile(std::string_view name, const FileIdentity& loaded);
 // The byte at a 0-based offset; at or past the end of the file it is 0.
 std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset);
+// Fills buffer from a 0-based offset; returns how many bytes the file held there (fewer than the
+// buffer's size only at the end of the file). The rest of the buffer is left as it was.
+std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer);
 // Writes one byte at a 0-based offset (a gap reads as zeros) and returns once it is on the disk.
 void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value);
 std::int64_t ByteFileLength(ByteFile& file);
 void CloseByteFile(ByteFile& file);
 
-// A text file read item by item.
+// The longest text item kept; the rest of a longer item is read past and dropped.
+constexpr std::size_t kTextItemLimit = 32767;
+
+// A regular text file read item by item through a buffer of fixed size, so that memory does not
+// grow with the file.
 struct TextFile {
-  std::string data;
-  std::size_t position = 0;
+  FileHandle handle;
+  std::vector<char> buffer;  // of a fixed size, set when the file is opened
+  std::size_t position = 0;  // of the next character in buffer
+  std::size_t filled = 0;    // characters in buffer
+  bool ended = false;        // the file has no characters beyond buffer
 };
 
-// Reads the whole file; "File not found" when it does not exist.
+// Opens a text file; "File not found" when it does not exist, "Path/File access error" when it
+// is not a regular file.
 TextFile OpenTextFile(std::string_view name);
 // The next item: blanks before it skipped; a quoted item runs to the closing quote; any other item
 // runs to a comma or a line end (CR, CR LF, or a lone LF), with leading tabs and trailing blanks
-// removed; an empty line is an empty item. "Input past end of file" when no item is left.
+// removed; an empty line is an empty item. At most kTextItemLimit characters are kept. "Input past
+// end of file" when no item is left.
 std::string ReadTextItem(TextFile& file);
+void CloseTextFile(TextFile& file);
 
-// The system calls behind the byte access, replaceable so that tests can make them fail.
+// The system calls behind the file access, replaceable so that tests can make them fail.
 struct FileCalls {
   int (*open)(const char* path, int flags, int mode);
   long (*pread)(int fd, void* buffer, unsigned long count, long offset);
   long (*pwrite)(int fd, const void* buffer, unsigned long count, long offset);
+  long (*read)(int fd, void* buffer, unsigned long count);
+  int (*fstat)(int fd, struct stat* info);
   int (*fsync)(int fd);
   int (*close)(int fd);
 };

@@ -96,6 +96,7 @@ void LoadEntry(const RosterState& roster, core::LoopState& state) {
     if (j < 16) headerName += byte == 0 ? ' ' : static_cast<char>(byte);
   }
   state.NameHolder = "Roster Entry " + std::to_string(state.EntryIndex);
+  state.LoadedFile = file.identity;
   platform::CloseByteFile(file);
 
   platform::SetColors(core::LabelColor);

@@ -91,18 +91,22 @@ class EditorTest : public testing_support::TempDirTest {
     for (int k = 0; k < profile_.RecordLength; ++k) descriptions_[k] = "Byte " + std::to_string(k);
   }
 
-  // Renders the record of entry from the data file, one positioned read per byte.
-  void LoadRecord(int entry) const {
+  // Renders the record of entry from the data file, one positioned read per byte; returns the
+  // identity of the file read, which the write-back checks.
+  platform::FileIdentity LoadRecord(int entry) const {
     platform::ByteFile file = platform::OpenByteFile(profile_.WriteFileName);
     core::RenderGrid(profile_.RecordLength,
                      [&](int k) { return platform::ReadByteAt(file, StandInBase(entry) + k); });
     platform::CloseByteFile(file);
+    return file.identity;
   }
 
   void StandInPick(core::LoopState& state) const {
     const core::KeyToken token = core::ReadKeyToken();
     if (token.size() == 1 && token[0] >= '1' && token[0] <= '3') state.EntryIndex = token[0] - '0';
-    if (state.EntryIndex != state.PreviousEntry || reloadAlways_) LoadRecord(state.EntryIndex);
+    if (state.EntryIndex != state.PreviousEntry || reloadAlways_) {
+      state.LoadedFile = LoadRecord(state.EntryIndex);
+    }
   }
 
   // Loads entry 1 and runs the command loop from FirstOffset with the scripted keys.
@@ -111,8 +115,8 @@ class EditorTest : public testing_support::TempDirTest {
       platform::SelectTextMode();
       platform::SetColors(0, 1);
       platform::ClearText();
-      LoadRecord(1);
       state_ = core::LoopState{};
+      state_.LoadedFile = LoadRecord(1);
       state_.EntryIndex = 1;
       state_.LoadedFlag = 1;
       state_.CursorOffset = profile_.FirstOffset;

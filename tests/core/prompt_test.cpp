@@ -141,7 +141,10 @@ TEST_F(PromptTest, KeysNextOffsetWritesAndBeeps) {
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
     state.CellText = old;
-    const auto outcome = platform::RunScripted([&] { core::ValuePrompt(profile_, state); });
+    const auto outcome = platform::RunScripted([&] {
+      state.LoadedFile = LoadRecord(1);
+      core::ValuePrompt(profile_, state);
+    });
     EXPECT_FALSE(outcome.exhausted);
     EXPECT_EQ(platform::ScriptPressesLeft(), 0);  // the last key ended the prompt
     EXPECT_EQ(state.NextOffset, c.next);
@@ -204,7 +207,7 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
     const auto outcome = platform::RunScripted([&] {
-      LoadRecord(1);
+      state.LoadedFile = LoadRecord(1);
       core::MoveCursor(state, c.offset, "x", true);
       core::ValuePrompt(profile_, state);
     });

@@ -104,6 +104,10 @@ TEST_F(RefusalTest, RefusedWriteReportsAndKeepsEarlierEdits) {
     EXPECT_TRUE(
         StartsWith(platform::LastReportLine(), std::string(c.message) + " in module KVQ-ACE "))
         << platform::LastReportLine();
+    // Row 22 still shows the first edit's message: the refused one has none.
+    EXPECT_EQ(
+        testing_support::ScreenText(22, 1, 32),
+        "Offset 001 changed from " + core::HexByte(original[faults::kRow1Base + 1]) + " to 42");
     Bytes expected = original;
     expected[faults::kRow1Base + 1] = 0x42;
     const Bytes now = ReadBytes("ACE.DAT");
@@ -182,18 +186,6 @@ TEST_F(RefusalTest, FullDiskReportsAndKeepsEarlierEdits) {
   EXPECT_EQ(Bytes(now.begin(), now.begin() + 1024), expected);
   // Whatever the file system left behind the block holds no written byte.
   for (std::size_t i = 1024; i < now.size(); ++i) EXPECT_EQ(now[i], 0) << "offset " << i;
-}
-
-TEST_F(RefusalTest, DataFileOnDevFullReportsDiskFull) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", "ACE.DAT");
-  faults::PickFirstAndEdit("42");
-  const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_TRUE(StartsWith(platform::LastReportLine(), "Disk full in module KVQ-ACE "))
-      << platform::LastReportLine();
-  // /dev/full reads as zeros, and so the grid showed them.
-  EXPECT_EQ(testing_support::GridCell(1), "00");
 }
 
 }  // namespace

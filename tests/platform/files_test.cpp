@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <map>
+#include <span>
 
 #include "platform/program.h"
 #include "test_support.h"
@@ -30,7 +33,7 @@ TEST_F(FilesTest, OpeningAMissingFileCreatesItEmpty) {
   EXPECT_EQ(platform::ReadByteAt(f, 0), 0);
   platform::CloseByteFile(f);
   EXPECT_TRUE(Exists("ACE.DAT"));
-  EXPECT_EQ(f.fd, -1);
+  EXPECT_FALSE(f.handle.IsOpen());
 }
 
 TEST_F(FilesTest, ReadsAtOrPastTheEndYieldZero) {
@@ -87,6 +90,8 @@ TEST_F(FilesTest, ErrorNumbersMapToTheReportMessages) {
       {EACCES, "Path/File access error"},
       {EROFS, "Path/File access error"},
       {EAGAIN, "Permission denied"},
+      {ENXIO, "Path/File access error"},
+      {ELOOP, "Path/File access error"},
       {ENOSPC, "Disk full"},
       {EIO, "Device I/O error"},
   };
@@ -138,6 +143,15 @@ struct ItemCase {
 };
 
 TEST_F(FilesTest, TextItemsFollowTheReaderRules) {
+  const std::string longItem(40000, 'x');
+  const std::string cutItem(platform::kTextItemLimit, 'x');
+  // A CR at the last place of the first 64 KiB block, its LF at the first of the next.
+  std::string split;
+  std::vector<std::string> splitItems;
+  for (int i = 0; i < 21844; ++i) split += "x\r\n";
+  split += "xxx\r\nz\r\n";
+  splitItems.assign(21844, "x");
+  splitItems.insert(splitItems.end(), {"xxx", "z"});
   const ItemCase cases[] = {
       {"comma and line end", "5,Rank\r\n", {"5", "Rank"}},
       {"two lines", "5\r\nRank\r\n", {"5", "Rank"}},
@@ -146,27 +160,222 @@ TEST_F(FilesTest, TextItemsFollowTheReaderRules) {
       {"leading tabs removed", "\t\tx,\ty\r\n", {"x", "y"}},
       {"quoted with comma and line end", "\"a, b\r\nc\" ,next\r\n", {"a, b\r\nc", "next"}},
       {"quoted then line end", "\"q\"\r\nz\r\n", {"q", "z"}},
+      {"quote never closed runs to the end", "\"open, to\r\nend", {"open, to\r\nend"}},
       {"empty line is an empty item", "\r\n1\r\n", {"", "1"}},
       {"empty item after comma", "3,\r\n", {"3", ""}},
       {"last item without line end", "END", {"END"}},
+      {"blanks after the last item", "1,a\r\n   ", {"1", "a"}},
       {"blanks inside kept", "a b  c\r\n", {"a b  c"}},
+      {"long item cut, its rest skipped", longItem + ",next\r\n", {cutItem, "next"}},
+      {"long quoted item cut", "\"" + longItem + ",\r\n\",next", {cutItem, "next"}},
+      {"CR LF split between blocks", split, splitItems},
   };
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::TextFile file{c.text, 0};
-    for (const std::string& expected : c.items) EXPECT_EQ(platform::ReadTextItem(file), expected);
-    EXPECT_EQ(file.position, c.text.size());
+    WriteFile("items.txt", c.text);
+    std::vector<std::string> items;
+    const std::string report = ReportOf([&items] {
+      platform::TextFile file = platform::OpenTextFile("items.txt");
+      // Every item, then the report that none is left: no characters were left over.
+      for (;;) items.push_back(platform::ReadTextItem(file));
+    });
+    EXPECT_EQ(report.rfind("Input past end of file in module ", 0), 0u) << report;
+    EXPECT_TRUE(items == c.items) << items.size() << " items";
   }
 }
 
-TEST_F(FilesTest, NoItemLeftIsInputPastEndOfFile) {
+TEST_F(FilesTest, BlockReadsStopAtTheEndOfTheFile) {
+  WriteBytes("data", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  platform::ByteFile f = platform::OpenByteFile("data");
+  std::array<std::uint8_t, 8> buffer{};
+  EXPECT_EQ(platform::ReadBlockAt(f, 2, std::span(buffer).first(4)), 4u);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 8>{3, 4, 5, 6, 0, 0, 0, 0}));
+  buffer.fill(0xEE);
+  EXPECT_EQ(platform::ReadBlockAt(f, 6, buffer), 4u);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 8>{7, 8, 9, 10, 0xEE, 0xEE, 0xEE, 0xEE}));
+  EXPECT_EQ(platform::ReadBlockAt(f, 100, buffer), 0u);
+  platform::CloseByteFile(f);
+}
+
+// How the data file changed between the load and the write, and whether the write may land.
+struct WriteCase {
+  const char* name;
+  void (*change)();
+  bool written;
+};
+
+TEST_F(FilesTest, AWriteLandsOnlyInTheFileThatWasLoaded) {
+  const WriteCase cases[] = {
+      {"unchanged", [] {}, true},
+      {"changed in place by another program",
+       [] {
+         platform::ByteFile other = platform::OpenByteFile("target");
+         platform::WriteByteAt(other, 1, 0x77);
+       },
+       true},
+      {"replaced by rename", [] { std::filesystem::rename("fresh", "target"); }, false},
+      {"removed", [] { std::filesystem::remove("target"); }, false},
+      {"link turned to another file",
+       [] {
+         std::filesystem::remove("DATA");
+         std::filesystem::create_symlink("fresh", "DATA");
+       },
+       false},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"target", "fresh", "DATA"}) std::filesystem::remove(name);
+    WriteBytes("target", {1, 2, 3});
+    WriteBytes("fresh", {4, 5, 6});
+    // The data file is reached through a link, as a game folder may link its files.
+    std::filesystem::create_symlink("target", "DATA");
+    platform::FileIdentity loaded;
+    {
+      platform::ByteFile f = platform::OpenByteFile("data");
+      loaded = f.identity;
+    }
+    c.change();
+    std::map<std::string, Bytes> files;
+    for (const char* name : {"target", "fresh"}) {
+      if (Exists(name)) files[name] = ReadBytes(name);
+    }
+    const platform::RunOutcome outcome = platform::RunScripted([&loaded] {
+      platform::ByteFile f = platform::OpenLoadedByteFile("data", loaded);
+      platform::WriteByteAt(f, 0, 0x42);
+      platform::CloseByteFile(f);
+    });
+    if (c.written) {
+      EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
+      Bytes expected = files["target"];
+      expected[0] = 0x42;
+      EXPECT_EQ(ReadBytes("target"), expected);
+    } else {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(platform::LastReportLine().rfind("Path/File access error in module ", 0), 0u)
+          << platform::LastReportLine();
+      for (const auto& [name, bytes] : files) EXPECT_EQ(ReadBytes(name), bytes) << name;
+    }
+    EXPECT_EQ(Exists("target"), std::string(c.name) != "removed") << "a file was created";
+  }
+}
+
+TEST_F(FilesTest, AWriteWithoutALoadedFileIsRefused) {
+  WriteBytes("data", {1});
   const std::string report = ReportOf([] {
-    platform::TextFile file{"1,a\r\n   ", 0};
-    platform::ReadTextItem(file);
-    platform::ReadTextItem(file);
-    platform::ReadTextItem(file);
+    platform::ByteFile f = platform::OpenLoadedByteFile("data", platform::FileIdentity{});
+    platform::WriteByteAt(f, 0, 2);
   });
-  EXPECT_EQ(report.rfind("Input past end of file in module ", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("Path/File access error in module ", 0), 0u) << report;
+  EXPECT_EQ(ReadBytes("data"), (Bytes{1}));
+}
+
+// The file calls, each interrupted by a signal the first time it is made.
+enum class Interrupted { kOpen, kPread, kPwrite, kRead, kFstat, kFsync };
+Interrupted interrupted;
+bool interruptPending = false;
+
+bool InterruptNow(Interrupted call) {
+  if (!interruptPending || call != interrupted) return false;
+  interruptPending = false;
+  errno = EINTR;
+  return true;
+}
+
+platform::FileCalls InterruptingCalls() {
+  platform::FileCalls calls = platform::SystemFileCalls();
+  calls.open = [](const char* path, int flags, int mode) {
+    return InterruptNow(Interrupted::kOpen) ? -1
+                                            : platform::SystemFileCalls().open(path, flags, mode);
+  };
+  calls.pread = [](int fd, void* buffer, unsigned long count, long offset) -> long {
+    return InterruptNow(Interrupted::kPread)
+               ? -1
+               : platform::SystemFileCalls().pread(fd, buffer, count, offset);
+  };
+  calls.pwrite = [](int fd, const void* buffer, unsigned long count, long offset) -> long {
+    return InterruptNow(Interrupted::kPwrite)
+               ? -1
+               : platform::SystemFileCalls().pwrite(fd, buffer, count, offset);
+  };
+  calls.read = [](int fd, void* buffer, unsigned long count) -> long {
+    return InterruptNow(Interrupted::kRead) ? -1
+                                            : platform::SystemFileCalls().read(fd, buffer, count);
+  };
+  calls.fstat = [](int fd, struct stat* info) {
+    return InterruptNow(Interrupted::kFstat) ? -1 : platform::SystemFileCalls().fstat(fd, info);
+  };
+  calls.fsync = [](int fd) {
+    return InterruptNow(Interrupted::kFsync) ? -1 : platform::SystemFileCalls().fsync(fd);
+  };
+  return calls;
+}
+
+TEST_F(FilesTest, AnInterruptedCallIsMadeAgain) {
+  for (Interrupted call : {Interrupted::kOpen, Interrupted::kPread, Interrupted::kPwrite,
+                           Interrupted::kRead, Interrupted::kFstat, Interrupted::kFsync}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    WriteBytes("data", {1, 2, 3});
+    WriteFile("text", "7,seven\r\n");
+    interrupted = call;
+    interruptPending = true;
+    platform::SetFileCalls(InterruptingCalls());
+    std::vector<std::string> items;
+    std::uint8_t byte = 0;
+    std::int64_t length = 0;
+    const platform::RunOutcome outcome = platform::RunScripted([&] {
+      platform::TextFile text = platform::OpenTextFile("text");
+      items = {platform::ReadTextItem(text), platform::ReadTextItem(text)};
+      platform::CloseTextFile(text);
+      platform::ByteFile f = platform::OpenByteFile("data");
+      byte = platform::ReadByteAt(f, 1);
+      length = platform::ByteFileLength(f);
+      platform::CloseByteFile(f);
+      platform::ByteFile w = platform::OpenLoadedByteFile("data", f.identity);
+      platform::WriteByteAt(w, 0, 9);
+      platform::CloseByteFile(w);
+    });
+    platform::SetFileCalls(platform::SystemFileCalls());
+    EXPECT_FALSE(interruptPending) << "the call was never made";
+    EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
+    EXPECT_EQ(items, (std::vector<std::string>{"7", "seven"}));
+    EXPECT_EQ(byte, 2);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(ReadBytes("data"), (Bytes{9, 2, 3}));
+  }
+}
+
+int closes = 0;
+int closeError = 0;
+
+TEST_F(FilesTest, AFileClosesItselfOnceAndAnExplicitCloseReports) {
+  WriteBytes("data", {1});
+  platform::FileCalls calls = platform::SystemFileCalls();
+  calls.close = [](int fd) {
+    ++closes;
+    platform::SystemFileCalls().close(fd);
+    if (closeError == 0) return 0;
+    errno = closeError;
+    return -1;
+  };
+  platform::SetFileCalls(calls);
+  closes = 0;
+  closeError = 0;
+  {
+    platform::ByteFile f = platform::OpenByteFile("data");
+    platform::ByteFile moved = std::move(f);
+    EXPECT_FALSE(f.handle.IsOpen());
+    EXPECT_EQ(platform::ReadByteAt(moved, 0), 1);
+  }
+  EXPECT_EQ(closes, 1);
+
+  closeError = EIO;
+  const std::string report = ReportOf([] {
+    platform::ByteFile f = platform::OpenByteFile("data");
+    platform::CloseByteFile(f);
+  });
+  platform::SetFileCalls(platform::SystemFileCalls());
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(report.rfind("Device I/O error in module ", 0), 0u) << report;
 }
 
 TEST_F(FilesTest, AMissingTextFileIsFileNotFound) {
