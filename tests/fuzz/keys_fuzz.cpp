@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/terminal/codec.h"
+#include "platform/keyboard.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 
@@ -22,11 +23,12 @@ KeyDecoder WithTerminalSequences() {
   KeyDecoder decoder;
   // A few sequences as a terminal description names them, including ones the built-in forms
   // read differently, so that the table path and its prefix waits are exercised.
-  platform::terminal::AddKeySequence(decoder, "\x1b[A", PcKey{'\0', 72});
-  platform::terminal::AddKeySequence(decoder, "\x1bOP", PcKey{'\0', 59});
-  platform::terminal::AddKeySequence(decoder, "\x1b[Z", PcKey{'\0', 15});
-  platform::terminal::AddKeySequence(decoder, "\x1b[1;2P", PcKey{'\0', 84});
-  platform::terminal::AddKeySequence(decoder, "\x1b[[A", PcKey{'\0', 59});
+  using platform::ExtendedKey;
+  platform::terminal::AddKeySequence(decoder, "\x1b[A", ExtendedKey(platform::kKeyUp));
+  platform::terminal::AddKeySequence(decoder, "\x1bOP", ExtendedKey(platform::kKeyF1));
+  platform::terminal::AddKeySequence(decoder, "\x1b[Z", ExtendedKey(platform::kKeyShiftTab));
+  platform::terminal::AddKeySequence(decoder, "\x1b[1;2P", ExtendedKey(84));  // Shift-F1
+  platform::terminal::AddKeySequence(decoder, "\x1b[[A", ExtendedKey(platform::kKeyF1));
   return decoder;
 }
 
