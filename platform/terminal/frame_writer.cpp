@@ -6,6 +6,11 @@
 #include <type_traits>
 #include <utility>
 
+// Where bytes are saved: only cells that show otherwise are sent (a blank shows only its
+// background); unchanged cells are written again where that is shorter than a cursor move; the
+// attributes, the character set and the cursor are tracked so that nothing is sent twice;
+// consecutive select-graphic sequences are merged into one; the blank rest of a row is cleared to
+// its end; a whole screen is cleared with the background most of its blanks have.
 namespace platform::terminal {
 namespace {
 
@@ -216,7 +221,8 @@ bool ClearedRowEnd(FrameWriter& w, const Cell* before, const Look* cleared, cons
   if (c < blankTail) return false;
   int last = kColumns - 1;
   while (!NeedsWriting(w, before ? &before[last] : nullptr, cleared, cells[last])) --last;
-  if (static_cast<std::size_t>(last - c + 1) <= w.caps.clearToLineEnd.size()) return false;
+  const auto blanks = static_cast<std::size_t>(last + 1 - c);  // each a byte when written
+  if (blanks <= w.caps.clearToLineEnd.size()) return false;
   ReachCell(w, cells, row, c);
   PrepareCell(w, cells[c]);
   w.out += w.caps.clearToLineEnd;

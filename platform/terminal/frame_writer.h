@@ -21,7 +21,7 @@ using CursorAddress = void (*)(int row, int column, std::string& out);
 
 // What the writer needs to know of the terminal.
 struct Capabilities {
-  CursorAddress cursorAddress = nullptr;
+  CursorAddress cursorAddress = nullptr;  // needed
   std::string clearScreen;        // "clear": blanks the screen and homes the cursor; may be empty
   std::string clearToLineEnd;     // "el": blanks the rest of the row; may be empty
   bool backColourErase = false;   // "bce": clearing fills with the current background colour
@@ -32,7 +32,7 @@ struct Capabilities {
   ColourMode colours = ColourMode::kNone;
   std::string foreground[16];  // "setaf" by ANSI colour number; 8 are used with kEight
   std::string background[8];   // "setab" by ANSI colour number
-  std::string glyph[256];      // what shows each code page 437 code
+  std::string glyph[256];      // what shows each code page 437 code, one column wide
   bool glyphAcs[256] = {};     // the glyph is a letter of the line-drawing set
 };
 
@@ -59,13 +59,15 @@ struct TerminalState {
   std::size_t sgrOpenAt = std::string::npos;  // out ends with a select-graphic sequence here
 };
 
+// The terminal's strings, tables made from them, what the terminal is in, and the output. The
+// buffers are reserved once, so that writing a frame allocates nothing.
 struct FrameWriter {
   Capabilities caps;
   // Derived from caps by SetUpFrameWriter.
   Look looks[16][8];                  // by the cell's foreground and background
   std::uint8_t glyphClass[256] = {};  // the first code with the same glyph
   bool blankGlyph[256] = {};
-  bool usesAcs = false;
+  bool usesAcs = false;         // some glyph is in the line-drawing set
   bool erasesInColour = false;  // clearing gives the writer's looks their background
   bool resetEndsAcs = false;    // sgr0 also selects the normal character set
   bool resetEndsInSgr = false;
@@ -75,11 +77,12 @@ struct FrameWriter {
   bool sgrReverse = false;
   std::string cursorAt[kRows][kColumns];  // cursorAddress's bytes, filled on first use
   TerminalState state;
-  std::string out;  // the bytes of the frame last written
-  std::string spare;
+  std::string out;    // the bytes of the frame last written
+  std::string spare;  // the other way of writing a frame, while two are compared
 };
 
-// Takes the terminal's strings and forgets what the terminal shows.
+// Takes the terminal's strings. The terminal is taken to be in the normal character set, with
+// attributes and cursor not known, as a screen session leaves it at its start.
 void SetUpFrameWriter(FrameWriter& writer, Capabilities caps);
 // The terminal may show anything now (after a resize or a stop): attributes, character set and
 // cursor are not known.

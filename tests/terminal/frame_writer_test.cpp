@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/terminal/cp437.h"
@@ -202,36 +203,47 @@ struct ModelTerminal {
     }
   }
 
+  // Takes the control sequence at the start of rest; returns its length.
+  std::size_t TakeSequence(std::string_view rest) {
+    if (rest.starts_with("\x1b(0") || rest.starts_with("\x1b(B")) {
+      pen.acs = rest[2] == '0';
+      return 3;
+    }
+    std::size_t end = 2;
+    while (end < rest.size() &&
+           (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == ';')) {
+      ++end;
+    }
+    if (!rest.starts_with("\x1b[") || end == rest.size()) {
+      ADD_FAILURE() << "not a sequence this terminal takes: " << Escaped(rest.substr(0, 8));
+      return rest.size();
+    }
+    Control(rest.substr(2, end - 2), rest[end]);
+    return end + 1;
+  }
+
+  // Shows the glyph at the start of rest; returns its length.
+  std::size_t TakeGlyph(std::string_view rest) {
+    char32_t character = 0;
+    const std::size_t used = platform::terminal::DecodeUtf8(rest, character);
+    if (used == 0 || (used == 1 && (rest[0] < ' ' || rest[0] == 127)) || pastEnd) {
+      ADD_FAILURE() << (pastEnd ? "a glyph past the last column of row " : "odd byte on row ")
+                    << row + 1;
+      return rest.size();
+    }
+    cells[row][column] = pen;
+    cells[row][column].glyph = std::string(rest.substr(0, used));
+    if (++column == kColumns) {
+      column = kColumns - 1;
+      pastEnd = true;
+    }
+    return used;
+  }
+
   void Feed(std::string_view bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      if (bytes.substr(at, 3) == "\x1b(0" || bytes.substr(at, 3) == "\x1b(B") {
-        pen.acs = bytes[at + 2] == '0';
-        at += 3;
-      } else if (bytes.substr(at, 2) == "\x1b[") {
-        std::size_t end = at + 2;
-        while (end < bytes.size() &&
-               (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) {
-          ++end;
-        }
-        ASSERT_LT(end, bytes.size()) << "cut-off control sequence";
-        Control(bytes.substr(at + 2, end - at - 2), bytes[end]);
-        at = end + 1;
-      } else {
-        char32_t character = 0;
-        const std::size_t used = platform::terminal::DecodeUtf8(bytes.substr(at), character);
-        ASSERT_GT(used, 0u);
-        ASSERT_TRUE(used > 1 || (bytes[at] >= ' ' && bytes[at] < 127)) << "control byte";
-        ASSERT_FALSE(pastEnd) << "a glyph past the last column of row " << row + 1;
-        Shown& cell = cells[row][column];
-        cell = pen;
-        cell.glyph = std::string(bytes.substr(at, used));
-        at += used;
-        if (++column == kColumns) {
-          column = kColumns - 1;
-          pastEnd = true;
-        }
-      }
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::string_view rest = bytes.substr(at);
+      at += rest[0] == '\x1b' ? TakeSequence(rest) : TakeGlyph(rest);
     }
   }
 };
@@ -342,17 +354,15 @@ class FrameWriterModes : public testing::TestWithParam<ModeCase> {};
 
 // The frames a session sends, from the first one on, each checked byte for byte and on the model
 // terminal.
-TEST_P(FrameWriterModes, EditorChangesSendTheirBytes) {
-  const ModeCase& mode = GetParam();
-  const Capabilities caps = XtermLike(mode.colours);
-  auto writer = WriterFor(caps);
-  ModelTerminal terminal;
+struct Step {
+  const char* name;
+  EditorScreen screen;
+  const std::string* expected;  // not checked where null
+};
 
-  struct Step {
-    const char* name;
-    EditorScreen screen;
-    const std::string* expected;
-  };
+// The screens after the first one: a plain move, moves that change the description, the value
+// prompt and an edit.
+std::vector<Step> EditorSteps(const ModeCase& mode) {
   EditorScreen start;
   EditorScreen moved = start;
   moved.highlight = 2;
@@ -365,19 +375,24 @@ TEST_P(FrameWriterModes, EditorChangesSendTheirBytes) {
   prompting.help = "Change from 24 to ..      ENTER - save bit";
   EditorScreen edited = moved;
   edited.values[2] = "4A";
-  const Step steps[] = {
+  return {
       {"plain move", moved, &mode.plainMove},
       {"move to a longer description", described, &mode.longerDescription},
       {"move to a shorter description", moved, &mode.shorterDescription},
       {"value prompt", prompting, nullptr},
       {"edit", edited, &mode.edit},
   };
+}
 
+TEST_P(FrameWriterModes, EditorChangesSendTheirBytes) {
+  const ModeCase& mode = GetParam();
+  const Capabilities caps = XtermLike(mode.colours);
+  auto writer = WriterFor(caps);
+  ModelTerminal terminal;
   FrameCells shown;
-  Draw(start, shown);
+  Draw(EditorScreen{}, shown);
   const std::string& first =
       platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow, kCursorColumn);
-  SCOPED_TRACE(mode.name);
   EXPECT_EQ(first.size(), mode.fullRedrawSize) << "full redraw";
   EXPECT_EQ(Escaped(first.substr(0, mode.fullRedrawStart.size())), Escaped(mode.fullRedrawStart));
   // The rule between them is 80 glyphs of 3 bytes each.
@@ -385,7 +400,7 @@ TEST_P(FrameWriterModes, EditorChangesSendTheirBytes) {
   EXPECT_TRUE(first.ends_with(mode.fullRedrawEnd)) << Escaped(first);
   terminal.Feed(first);
   ExpectShows(terminal, caps, shown, kCursorRow, kCursorColumn);
-  for (const Step& step : steps) {
+  for (const Step& step : EditorSteps(mode)) {
     SCOPED_TRACE(step.name);
     FrameCells next;
     Draw(step.screen, next);
@@ -488,8 +503,31 @@ TEST(FrameWriter, WholeScreenTakesTheShorterWay) {
   }
 }
 
-// Random changes of every size, from one cell to the whole screen, on terminals of every kind the
-// writer serves: after each frame the terminal shows the console, whatever the writer chose.
+// Changes next at random: mostly a few cells, now and then hundreds or nearly all of them, or the
+// whole screen blanked in one colour with a few cells on it. Most cells of a change share a look.
+void RandomChange(std::mt19937& random, FrameCells& next) {
+  // Codes that stress the writer: blanks of three kinds, text, box glyphs of both line sets.
+  static constexpr std::uint8_t kCodes[] = {32, 0, 255, 'A', '7', 205, 196, 179, 218, 219, 4, 1};
+  const unsigned kind = random() % 8;
+  const unsigned fg = random() % 16;
+  const unsigned bg = random() % 8;
+  if (kind == 7) {
+    for (auto& row : next) {
+      for (Cell& cell : row)
+        cell = Cell{32, static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
+    }
+  }
+  const unsigned count = kind < 5 || kind == 7 ? 1 + random() % 6 : kind == 5 ? 400 : 1800;
+  for (unsigned i = 0; i < count; ++i) {
+    Cell& cell = next[random() % kRows][random() % kColumns];
+    cell.code = kCodes[random() % sizeof kCodes];
+    cell.fg = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 16 : fg);
+    cell.bg = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 8 : bg);
+  }
+}
+
+// Random changes of every size on terminals of every kind the writer serves: after each frame the
+// terminal shows the console, whatever way of writing it the writer chose.
 TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
   struct Variant {
     const char* name;
@@ -507,8 +545,6 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
   variants[4].caps.backColourErase = false;
   variants[5].caps.clearScreen.clear();
   variants[5].caps.clearToLineEnd.clear();
-  // Codes that stress the writer: blanks of three kinds, text, box glyphs of both line sets.
-  const std::uint8_t codes[] = {32, 0, 255, 'A', '7', 205, 196, 179, 218, 219, 4, 1, 250};
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
     auto writer = WriterFor(variant.caps);
@@ -521,17 +557,7 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
     for (int frame = 0; frame < 300 && !testing::Test::HasFailure(); ++frame) {
       FrameCells next;
       std::memcpy(next, shown, sizeof next);
-      const unsigned kind = random() % 8;
-      // Mostly a few cells; now and then whole rows, or nearly the whole screen.
-      const unsigned count = kind < 6 ? 1 + random() % 6 : kind == 6 ? 400 : 1800;
-      const unsigned fg = random() % 16;
-      const unsigned bg = random() % 8;
-      for (unsigned i = 0; i < count; ++i) {
-        Cell& cell = next[random() % kRows][random() % kColumns];
-        cell.code = codes[random() % sizeof codes];
-        cell.fg = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 16 : fg);
-        cell.bg = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 8 : bg);
-      }
+      RandomChange(random, next);
       const int row = static_cast<int>(random() % kRows);
       const int column = static_cast<int>(random() % kColumns);
       const bool whole = random() % 20 == 0;
