@@ -28,7 +28,8 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/program.h"
-#include "platform/terminal/codec.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/key_decoder.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

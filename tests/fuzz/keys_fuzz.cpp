@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "platform/keyboard.h"
-#include "platform/terminal/codec.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ KeyDecoder WithTerminalSequences() {
   KeyDecoder decoder;
   // A few sequences as a terminal description names them, including ones the built-in forms
   // read differently, so that the table path and its prefix waits are exercised.
-  platform::terminal::AddKeySequence(decoder, "\x1b[A", platform::ExtendedKey(platform::kKeyUp));
-  platform::terminal::AddKeySequence(decoder, "\x1bOP", platform::ExtendedKey(platform::kKeyF1));
-  platform::terminal::AddKeySequence(decoder, "\x1b[Z",
-                                     platform::ExtendedKey(platform::kKeyShiftTab));
-  platform::terminal::AddKeySequence(decoder, "\x1b[1;2P", platform::ExtendedKey(84));
-  platform::terminal::AddKeySequence(decoder, "\x1b[[A", platform::ExtendedKey(platform::kKeyF1));
+  using platform::ExtendedKey;
+  platform::terminal::AddKeySequence(decoder, "\x1b[A", ExtendedKey(platform::kKeyUp));
+  platform::terminal::AddKeySequence(decoder, "\x1bOP", ExtendedKey(platform::kKeyF1));
+  platform::terminal::AddKeySequence(decoder, "\x1b[Z", ExtendedKey(platform::kKeyShiftTab));
+  platform::terminal::AddKeySequence(decoder, "\x1b[1;2P", ExtendedKey(84));  // Shift-F1
+  platform::terminal::AddKeySequence(decoder, "\x1b[[A", ExtendedKey(platform::kKeyF1));
   return decoder;
 }
 

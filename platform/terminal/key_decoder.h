@@ -1,6 +1,5 @@
-// What the terminal host needs that ncurses does not give: the decoder that turns the bytes a
-// terminal sends into PC key codes, and the code page 437 glyph table. Both are pure, so that the
-// tests can use them without a terminal.
+// The decoder that turns the bytes a terminal sends into PC key codes. It is pure: it is fed bytes
+// and told when a wait ran out, and never reads a terminal itself, so that tests can drive it.
 #pragma once
 
 #include <cstdint>
@@ -39,18 +38,5 @@ void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys);
 inline bool DecoderPending(const KeyDecoder& decoder) {
   return !decoder.pending.empty() || decoder.skipping != KeyDecoder::Skip::kNothing;
 }
-
-// The Unicode character that shows code page 437 code; code 0 shows as a blank.
-char32_t Cp437ToUnicode(std::uint8_t code);
-// The code page 437 code that shows as character, or -1 when none does.
-int Cp437FromUnicode(char32_t character);
-
-// What to show where the terminal cannot show Unicode: either a plain ASCII character, or a
-// letter of the VT100 line-drawing set (the letters curses' ACS table is indexed by).
-struct NarrowGlyph {
-  char ch;
-  bool lineDrawing;
-};
-NarrowGlyph Cp437Narrow(std::uint8_t code);
 
 }  // namespace platform::terminal

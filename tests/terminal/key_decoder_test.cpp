@@ -1,17 +1,20 @@
-#include "platform/terminal/codec.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
+
 namespace {
 
 using platform::terminal::KeyDecoder;
 using platform::terminal::PcKey;
+using namespace platform;  // the key code names
 
 PcKey Ext(int code) {
-  return PcKey{'\0', static_cast<char>(code)};
+  return platform::ExtendedKey(code);
 }
 
 std::vector<PcKey> Decode(KeyDecoder& decoder, const std::string& bytes) {
@@ -36,30 +39,38 @@ struct KeyCase {
 
 TEST(KeyDecoder, MapsTerminalKeysToPcCodes) {
   const KeyCase cases[] = {
-      {"arrows, normal mode", "\x1b[A\x1b[B\x1b[D\x1b[C", {Ext(72), Ext(80), Ext(75), Ext(77)}},
+      {"arrows, normal mode",
+       "\x1b[A\x1b[B\x1b[D\x1b[C",
+       {Ext(kKeyUp), Ext(kKeyDown), Ext(kKeyLeft), Ext(kKeyRight)}},
       {"arrows, application mode",
        "\x1bOA\x1bOB\x1bOD\x1bOC",
-       {Ext(72), Ext(80), Ext(75), Ext(77)}},
+       {Ext(kKeyUp), Ext(kKeyDown), Ext(kKeyLeft), Ext(kKeyRight)}},
       {"home end, both forms",
        "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
-       {Ext(71), Ext(79), Ext(71), Ext(79), Ext(71), Ext(79), Ext(71), Ext(79)}},
-      {"insert delete pages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {Ext(82), Ext(83), Ext(73), Ext(81)}},
-      {"shift-tab", "\x1b[Z", {Ext(15)}},
+       {Ext(kKeyHome), Ext(kKeyEnd), Ext(kKeyHome), Ext(kKeyEnd), Ext(kKeyHome), Ext(kKeyEnd),
+        Ext(kKeyHome), Ext(kKeyEnd)}},
+      {"insert delete pages",
+       "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+       {Ext(kKeyInsert), Ext(kKeyDelete), Ext(kKeyPageUp), Ext(kKeyPageDown)}},
+      {"shift-tab", "\x1b[Z", {Ext(kKeyShiftTab)}},
       {"F1-F4 SS3, F5 F10 F11 F12",
        "\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
-       {Ext(59), Ext(62), Ext(63), Ext(68), Ext(133), Ext(134)}},
-      {"linux console F1 F5", "\x1b[[A\x1b[[E", {Ext(59), Ext(63)}},
+       {Ext(kKeyF1), Ext(62), Ext(63), Ext(kKeyF10), Ext(kKeyF11), Ext(kKeyF12)}},
+      {"linux console F1 F5", "\x1b[[A\x1b[[E", {Ext(kKeyF1), Ext(63)}},
       {"shift ctrl alt F1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", {Ext(84), Ext(94), Ext(104)}},
       {"shift ctrl alt F10", "\x1b[21;2~\x1b[21;5~\x1b[21;3~", {Ext(93), Ext(103), Ext(113)}},
       {"ctrl with the cursor block",
        "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
-       {Ext(115), Ext(116), Ext(119), Ext(117), Ext(132), Ext(118)}},
-      {"rxvt ctrl arrows and ctrl page up", "\x1bOd\x1bOc\x1b[5^", {Ext(115), Ext(116), Ext(132)}},
-      {"shift arrow is the arrow", "\x1b[1;2A", {Ext(72)}},
+       {Ext(kKeyCtrlLeft), Ext(kKeyCtrlRight), Ext(kKeyCtrlHome), Ext(kKeyCtrlEnd),
+        Ext(kKeyCtrlPageUp), Ext(kKeyCtrlPageDown)}},
+      {"rxvt ctrl arrows and ctrl page up",
+       "\x1bOd\x1bOc\x1b[5^",
+       {Ext(kKeyCtrlLeft), Ext(kKeyCtrlRight), Ext(kKeyCtrlPageUp)}},
+      {"shift arrow is the arrow", "\x1b[1;2A", {Ext(kKeyUp)}},
       {"alt letters, both cases",
        "\x1bq\x1bQ\x1b"
        "a\x1bm\x1bP",
-       {Ext(16), Ext(16), Ext(30), Ext(50), Ext(25)}},
+       {Ext(kKeyAltQ), Ext(kKeyAltQ), Ext(30), Ext(50), Ext(25)}},
       {"alt digits",
        "\x1b"
        "1\x1b"
@@ -102,7 +113,7 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
   KeyDecoder decoder;
   EXPECT_TRUE(Decode(decoder, "\x1b").empty());
   EXPECT_TRUE(Decode(decoder, "[1;").empty());
-  EXPECT_EQ(Decode(decoder, "5C"), std::vector<PcKey>{Ext(116)});
+  EXPECT_EQ(Decode(decoder, "5C"), std::vector<PcKey>{Ext(kKeyCtrlRight)});
   EXPECT_TRUE(Decode(decoder, "\xc3").empty());
   EXPECT_EQ(Decode(decoder, "\xa9"), std::vector<PcKey>{"\x82"});
 }
@@ -126,9 +137,9 @@ TEST(KeyDecoder, LongSequencesDecodeAlikeWhereverReadsSplitThem) {
   const std::string zeros26(26, '0');
   const KeyCase cases[] = {
       // The longest sequence taken as a key is 32 bytes; one byte more and it is garbage.
-      {"32 bytes are still a key", "\x1b[" + zeros26 + "1;5C", {Ext(116)}},
+      {"32 bytes are still a key", "\x1b[" + zeros26 + "1;5C", {Ext(kKeyCtrlRight)}},
       {"33 bytes are dropped", "\x1b[0" + zeros26 + "1;5Cx", {"x"}},
-      {"over-long parameters", "\x1b[" + std::string(40, '7') + "~\x1b[A", {Ext(72)}},
+      {"over-long parameters", "\x1b[" + std::string(40, '7') + "~\x1b[A", {Ext(kKeyUp)}},
       {"over-long parameter list", "\x1b[1" + std::string(40, ';') + "5~q", {"q"}},
       {"over-long intermediates", "\x1b[1" + std::string(40, ' ') + "~q", {"q"}},
       {"over-long SS3 digits", "\x1bO" + std::string(40, '4') + "Pq", {"q"}},
@@ -171,51 +182,12 @@ TEST(KeyDecoder, TimeoutSettlesWhatLooksLikeASequenceStart) {
 
 TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
   KeyDecoder decoder;
-  platform::terminal::AddKeySequence(decoder, "\x1b[11;9z", Ext(59));
-  platform::terminal::AddKeySequence(decoder, "\x08", Ext(75));  // a single byte is not taken
-  EXPECT_EQ(Decode(decoder, "\x1b[11;9z\x08"), (std::vector<PcKey>{Ext(59), "\x08"}));
+  platform::terminal::AddKeySequence(decoder, "\x1b[11;9z", Ext(kKeyF1));
+  platform::terminal::AddKeySequence(decoder, "\x08", Ext(kKeyLeft));  // a single byte is not taken
+  EXPECT_EQ(Decode(decoder, "\x1b[11;9z\x08"), (std::vector<PcKey>{Ext(kKeyF1), "\x08"}));
   // Its prefix waits for the rest instead of being decoded as something else.
   EXPECT_TRUE(Decode(decoder, "\x1b[11;9").empty());
-  EXPECT_EQ(Decode(decoder, "z"), std::vector<PcKey>{Ext(59)});
-}
-
-TEST(GlyphTable, SpotValues) {
-  struct GlyphCase {
-    int code;
-    char32_t unicode;
-    char narrow;
-    bool lineDrawing;
-  };
-  const GlyphCase cases[] = {
-      {0, U' ', ' ', false},        {1, U'\u263A', '@', false},   {7, U'\u2022', '~', true},
-      {31, U'\u25BC', 'v', false},  {65, U'A', 'A', false},       {127, U'\u2302', '^', false},
-      {130, U'\u00E9', 'e', false}, {179, U'\u2502', 'x', true},  {180, U'\u2524', 'u', true},
-      {192, U'\u2514', 'm', true},  {193, U'\u2534', 'v', true},  {196, U'\u2500', 'q', true},
-      {205, U'\u2550', 'q', true},  {216, U'\u256A', 'n', true},  {201, U'\u2554', 'l', true},
-      {219, U'\u2588', '0', true},  {225, U'\u00DF', 'B', false}, {255, U'\u00A0', ' ', false},
-  };
-  for (const GlyphCase& c : cases) {
-    SCOPED_TRACE(c.code);
-    const auto code = static_cast<std::uint8_t>(c.code);
-    EXPECT_EQ(platform::terminal::Cp437ToUnicode(code), c.unicode);
-    const platform::terminal::NarrowGlyph narrow = platform::terminal::Cp437Narrow(code);
-    EXPECT_EQ(narrow.ch, c.narrow);
-    EXPECT_EQ(narrow.lineDrawing, c.lineDrawing);
-  }
-}
-
-TEST(GlyphTable, UnicodeBackToCodePage) {
-  EXPECT_EQ(platform::terminal::Cp437FromUnicode(U'A'), 65);
-  EXPECT_EQ(platform::terminal::Cp437FromUnicode(U'\u2550'), 205);
-  EXPECT_EQ(platform::terminal::Cp437FromUnicode(U'\u00E9'), 130);
-  EXPECT_EQ(platform::terminal::Cp437FromUnicode(U'\u20AC'), -1);
-  // Every code but 0 (shown as a blank) maps back to itself.
-  for (int code = 1; code < 256; ++code) {
-    SCOPED_TRACE(code);
-    EXPECT_EQ(platform::terminal::Cp437FromUnicode(
-                  platform::terminal::Cp437ToUnicode(static_cast<std::uint8_t>(code))),
-              code);
-  }
+  EXPECT_EQ(Decode(decoder, "z"), std::vector<PcKey>{Ext(kKeyF1)});
 }
 
 }  // namespace

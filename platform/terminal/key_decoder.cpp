@@ -1,11 +1,15 @@
-#include "platform/terminal/codec.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
+
+#include "platform/keyboard.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/utf8.h"
 
 namespace platform::terminal {
 namespace {
 
-constexpr char kEsc = 27;
+constexpr char kEsc = kCharEsc;
 // A control sequence longer than this, counting its final byte, is garbage, not a key. It is
 // dropped whole, the same way whether it arrives in one read or in several.
 constexpr std::size_t kLongestSequence = 32;
@@ -17,64 +21,32 @@ constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
 constexpr int kMeta = 8;
 
-// Code page 437 in Unicode: the glyphs of the control codes, then the upper half.
-constexpr char32_t kLowGlyphs[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr char32_t kHighGlyphs[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-// The nearest ASCII character of each code below 32 and from 128 up.
-constexpr std::string_view kLowAscii = " @@*****#o#mfdd*><|!PS_|^v><L-^v";
-constexpr std::string_view kHighAscii =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--?"
-    "?!<>"
-    "###|++++++|+++++"
-    "++++-++++++++=++"
-    "+++++++++++#####"
-    "aBGpSsutFOOd8fen"
-    "=+><()/~o..vn2# ";
-// The line-drawing letter of each box-drawing code from 179 to 218, by the arms it has: the
-// terminal's set has single lines only, so double lines map to the same shapes.
-constexpr std::string_view kBoxLetters = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
-static_assert(kLowAscii.size() == 32 && kHighAscii.size() == 128 && kBoxLetters.size() == 40);
-
-PcKey Extended(int code) {
-  return PcKey{'\0', static_cast<char>(code)};
-}
-
 enum Navigation { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete };
 // PC extended codes of the cursor block: plain (Shift changes nothing), with Ctrl, with Alt.
-constexpr int kNavigationCodes[][3] = {
-    {72, 141, 152}, {80, 145, 160}, {75, 115, 155}, {77, 116, 157}, {71, 119, 151},
-    {79, 117, 159}, {73, 132, 153}, {81, 118, 161}, {82, 146, 162}, {83, 147, 163}};
+constexpr int kNavigationCodes[][3] = {{kKeyUp, 141, 152},
+                                       {kKeyDown, 145, 160},
+                                       {kKeyLeft, kKeyCtrlLeft, 155},
+                                       {kKeyRight, kKeyCtrlRight, 157},
+                                       {kKeyHome, kKeyCtrlHome, 151},
+                                       {kKeyEnd, kKeyCtrlEnd, 159},
+                                       {kKeyPageUp, kKeyCtrlPageUp, 153},
+                                       {kKeyPageDown, kKeyCtrlPageDown, 161},
+                                       {kKeyInsert, 146, 162},
+                                       {kKeyDelete, 147, 163}};
 
 PcKey NavigationKey(Navigation key, int mods) {
   const int column = (mods & kAlt) ? 2 : (mods & kCtrl) ? 1 : 0;
-  return Extended(kNavigationCodes[key][column]);
+  return ExtendedKey(kNavigationCodes[key][column]);
 }
 
 // F1 to F12; Alt wins over Ctrl, Ctrl over Shift, as one PC code can carry only one of them.
 PcKey FunctionKey(int number, int mods) {
   if (number <= 10) {
-    const int base = (mods & kAlt) ? 104 : (mods & kCtrl) ? 94 : (mods & kShift) ? 84 : 59;
-    return Extended(base + number - 1);
+    const int base = (mods & kAlt) ? 104 : (mods & kCtrl) ? 94 : (mods & kShift) ? 84 : kKeyF1;
+    return ExtendedKey(base + number - 1);
   }
-  const int base = (mods & kAlt) ? 139 : (mods & kCtrl) ? 137 : (mods & kShift) ? 135 : 133;
-  return Extended(base + number - 11);
+  const int base = (mods & kAlt) ? 139 : (mods & kCtrl) ? 137 : (mods & kShift) ? 135 : kKeyF11;
+  return ExtendedKey(base + number - 11);
 }
 
 // xterm sends the modifiers as 1 + bits; Meta counts as Alt.
@@ -90,7 +62,10 @@ int AltCode(char c) {
   static constexpr std::string_view kMiddleRow = "asdfghjkl";
   static constexpr std::string_view kBottomRow = "zxcvbnm";
   const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  if (auto at = kTopRow.find(lower); at != std::string_view::npos) return 16 + static_cast<int>(at);
+  // The PC numbers the keys of a row in order: Alt-Q starts the top row.
+  if (auto at = kTopRow.find(lower); at != std::string_view::npos) {
+    return kKeyAltQ + static_cast<int>(at);
+  }
   if (auto at = kMiddleRow.find(lower); at != std::string_view::npos) {
     return 30 + static_cast<int>(at);
   }
@@ -211,7 +186,7 @@ std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys, Skip& skip)
   const int first = parameters[0];
   const int mods = parameters.size() > 1 ? ModifiersOf(parameters[1]) : 0;
   switch (final) {
-    case 'Z': keys.push_back(Extended(15)); break;
+    case 'Z': keys.push_back(ExtendedKey(kKeyShiftTab)); break;
     case '~': TildeKey(first, mods, keys); break;
     case '^': TildeKey(first, kCtrl, keys); break;
     case '$': TildeKey(first, kShift, keys); break;
@@ -240,7 +215,7 @@ std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys, Skip& skip)
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // Esc O j to Esc O y
   if (LetterKey(final, mods, keys)) return i + 1;
   if (final == 'M') {
-    keys.push_back("\r");
+    keys.push_back(PcKey(1, kCharEnter));
   } else if (final == 'X') {
     keys.push_back("=");
   } else if (final >= 'j' && final <= 'y') {
@@ -271,56 +246,38 @@ std::size_t DecodeEscape(KeyDecoder& decoder, std::string_view in, std::vector<P
   switch (in[1]) {
     case '[': return DecodeCsi(in, keys, decoder.skipping);
     case 'O': return DecodeSs3(in, keys, decoder.skipping);
-    case kEsc: keys.push_back("\x1b"); return 1;  // Esc pressed twice: the second one starts anew
+    case kEsc: keys.push_back(PcKey(1, kCharEsc)); return 1;  // Esc twice: the second starts anew
     default: break;
   }
   if (const int alt = AltCode(in[1])) {
-    keys.push_back(Extended(alt));
+    keys.push_back(ExtendedKey(alt));
     return 2;
   }
-  keys.push_back("\x1b");
+  keys.push_back(PcKey(1, kCharEsc));
   return 1;
 }
 
 // A character typed as UTF-8 counts when code page 437 has it above the ASCII range.
-std::size_t DecodeUtf8(std::string_view in, std::vector<PcKey>& keys) {
-  const auto lead = static_cast<unsigned char>(in[0]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return 1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= in.size()) return 0;
-    const auto next = static_cast<unsigned char>(in[i]);
-    if ((next & 0xC0) != 0x80) return i;
-    value = (value << 6) | (next & 0x3F);
-  }
-  const int code = Cp437FromUnicode(value);
+std::size_t DecodeTypedCharacter(std::string_view in, std::vector<PcKey>& keys) {
+  char32_t character = kNotUtf8;
+  const std::size_t used = DecodeUtf8(in, character);
+  if (used == 0 || character == kNotUtf8) return used;
+  const int code = Cp437FromUnicode(character);
   if (code >= 128) keys.push_back(PcKey(1, static_cast<char>(code)));
-  return length;
+  return used;
 }
 
 std::size_t DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<PcKey>& keys) {
   const auto b = static_cast<unsigned char>(in[0]);
   if (b == kEsc) return DecodeEscape(decoder, in, keys);
   if (b == 127) {
-    keys.push_back("\x08");  // Backspace is 8 on the PC, whichever code the terminal sends
+    keys.push_back(PcKey(1, kCharBackspace));  // 8 on the PC, whichever code the terminal sends
   } else if (b == 0) {
-    keys.push_back(Extended(3));  // Ctrl-@
+    keys.push_back(ExtendedKey(3));  // Ctrl-@
   } else if (b < 0x80) {
     keys.push_back(PcKey(1, static_cast<char>(b)));
   } else {
-    return DecodeUtf8(in, keys);
+    return DecodeTypedCharacter(in, keys);
   }
   return 1;
 }
@@ -363,61 +320,13 @@ void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>
 void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys) {
   const std::string& p = decoder.pending;
   if (p.size() == 1 && p[0] == kEsc) {
-    keys.push_back("\x1b");
+    keys.push_back(PcKey(1, kCharEsc));
   } else if (p.size() == 2 && p[0] == kEsc) {
     // Alt with "[" or "O" looks like the start of a sequence until the wait is over.
-    if (const int alt = AltCode(p[1])) keys.push_back(Extended(alt));
+    if (const int alt = AltCode(p[1])) keys.push_back(ExtendedKey(alt));
   }
   decoder.pending.clear();
   decoder.skipping = Skip::kNothing;  // what comes after the wait is typed anew
-}
-
-char32_t Cp437ToUnicode(std::uint8_t code) {
-  if (code < 32) return kLowGlyphs[code];
-  if (code == 127) return 0x2302;
-  if (code > 127) return kHighGlyphs[code - 128];
-  return code;
-}
-
-int Cp437FromUnicode(char32_t character) {
-  if (character >= 32 && character < 127) return static_cast<int>(character);
-  for (int code = 1; code < 256; ++code) {
-    if (code != 32 && Cp437ToUnicode(static_cast<std::uint8_t>(code)) == character) return code;
-  }
-  return -1;
-}
-
-NarrowGlyph Cp437Narrow(std::uint8_t code) {
-  if (code >= 179 && code <= 218) return {kBoxLetters[code - 179], true};
-  switch (code) {
-    case 4: return {'`', true};
-    case 7:
-    case 249:
-    case 250: return {'~', true};
-    case 24: return {'-', true};
-    case 25: return {'.', true};
-    case 26: return {'+', true};
-    case 27: return {',', true};
-    case 156: return {'}', true};
-    case 176:
-    case 177:
-    case 178: return {'a', true};
-    case 219:
-    case 220:
-    case 221:
-    case 222:
-    case 223: return {'0', true};
-    case 227: return {'{', true};
-    case 241: return {'g', true};
-    case 242: return {'z', true};
-    case 243: return {'y', true};
-    case 248: return {'f', true};
-    default: break;
-  }
-  if (code < 32) return {kLowAscii[code], false};
-  if (code == 127) return {'^', false};
-  if (code > 127) return {kHighAscii[code - 128], false};
-  return {static_cast<char>(code), false};
 }
 
 }  // namespace platform::terminal

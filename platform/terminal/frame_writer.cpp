@@ -1,0 +1,391 @@
+#include "platform/terminal/frame_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+// Where bytes are saved: only cells that show otherwise are sent (a blank shows only its
+// background); unchanged cells are written again where that is shorter than a cursor move; the
+// attributes, the character set and the cursor are tracked so that nothing is sent twice;
+// consecutive select-graphic sequences are merged into one; the blank rest of a row is cleared to
+// its end; a whole screen is cleared with the background most of its blanks have.
+namespace platform::terminal {
+namespace {
+
+// Rows are compared as bytes: a cell has no padding.
+static_assert(sizeof(Cell) == 3 && std::has_unique_object_representations_v<Cell>);
+
+// A change that takes more bytes than this is also tried as a whole redraw.
+constexpr std::size_t kRedrawWorthTrying = 2000;
+constexpr std::size_t kOutReserve = 32768;
+
+// The ANSI colour of each palette colour (the PC's order is blue first, ANSI's red first).
+constexpr std::int8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A select-graphic sequence: Esc [ parameters m, with digits and semicolons only.
+bool IsSgr(std::string_view text) {
+  if (text.size() < 3 || text[0] != '\x1b' || text[1] != '[' || text.back() != 'm') return false;
+  return std::all_of(text.begin() + 2, text.end() - 1,
+                     [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
+bool EndsInSgr(std::string_view text) {
+  const std::size_t start = text.rfind("\x1b[");
+  return start != std::string_view::npos && IsSgr(text.substr(start));
+}
+
+Look LookFor(ColourMode colours, int fg, int bg) {
+  Look look;
+  switch (colours) {
+    case ColourMode::kNone:
+      // Without colours the highlighted grid cell (light grey background) must still show.
+      look.reverse = bg == 7;
+      look.fg = look.bg = -1;
+      break;
+    case ColourMode::kEight:
+      look.bold = fg >= 8;
+      look.fg = kAnsi[fg % 8];
+      look.bg = kAnsi[bg];
+      break;
+    case ColourMode::kSixteen:
+      look.fg = static_cast<std::int8_t>(kAnsi[fg % 8] + (fg >= 8 ? 8 : 0));
+      look.bg = kAnsi[bg];
+      break;
+  }
+  return look;
+}
+
+const Look& LookOf(const FrameWriter& w, const Cell& cell) {
+  return w.looks[cell.fg & 15][cell.bg & 7];
+}
+
+const std::string& CursorAt(FrameWriter& w, int row, int column) {
+  std::string& text = w.cursorAt[row][column];
+  if (text.empty()) w.caps.cursorAddress(row, column, text);
+  return text;
+}
+
+// Appends a select-graphic sequence; one that directly follows another is merged into it, which
+// the terminal takes the same way in fewer bytes.
+void AppendSgr(FrameWriter& w, const std::string& sequence, bool mergeable) {
+  std::string& out = w.out;
+  if (mergeable && w.state.sgrOpenAt == out.size()) {
+    if (out[out.size() - 2] == '[') {
+      out.back() = '0';  // Esc [ m is Esc [ 0 m
+      out += ';';
+    } else {
+      out.back() = ';';
+    }
+    const std::string_view parameters = std::string_view(sequence).substr(2);
+    out.append(parameters.size() > 1 ? parameters : std::string_view("0m"));
+  } else {
+    out += sequence;
+  }
+  w.state.sgrOpenAt = mergeable ? out.size() : std::string::npos;
+}
+
+void ResetAttributes(FrameWriter& w) {
+  w.out += w.caps.resetAttributes;
+  w.state.sgrOpenAt = w.resetEndsInSgr ? w.out.size() : std::string::npos;
+  w.state.look = Look{};  // sgr0 need not reset the colours on every terminal
+  w.state.lookKnown = true;
+  if (w.resetEndsAcs) {
+    w.state.acs = AcsState::kOff;
+  } else if (w.state.acs == AcsState::kOn) {
+    w.state.acs = AcsState::kUnknown;
+  }
+}
+
+void SetLook(FrameWriter& w, const Look& wanted) {
+  TerminalState& s = w.state;
+  if (s.lookKnown && s.look == wanted) return;
+  if (!s.lookKnown || (s.look.bold && !wanted.bold) || (s.look.reverse && !wanted.reverse)) {
+    ResetAttributes(w);
+  }
+  if (wanted.bold && !s.look.bold) AppendSgr(w, w.caps.bold, w.sgrBold);
+  if (wanted.reverse && !s.look.reverse) AppendSgr(w, w.caps.reverse, w.sgrReverse);
+  if (wanted.fg >= 0) {  // without colours (-1) sgr0 has left the terminal's own
+    if (s.look.fg != wanted.fg) {
+      AppendSgr(w, w.caps.foreground[wanted.fg], w.sgrForeground[wanted.fg]);
+    }
+    if (s.look.bg != wanted.bg) {
+      AppendSgr(w, w.caps.background[wanted.bg], w.sgrBackground[wanted.bg]);
+    }
+  }
+  s.look = wanted;
+}
+
+void SetAcs(FrameWriter& w, bool on) {
+  const AcsState wanted = on ? AcsState::kOn : AcsState::kOff;
+  if (w.state.acs == wanted) return;
+  w.out += on ? w.caps.enterAcs : w.caps.exitAcs;
+  w.state.acs = wanted;
+}
+
+// Sets the attributes and the character set the cell shows with. A blank that is not reversed
+// shows only its background: whatever foreground and boldness the terminal has do for it.
+void PrepareCell(FrameWriter& w, const Cell& cell) {
+  const Look& wanted = LookOf(w, cell);
+  const Look& now = w.state.look;
+  const bool anyForeground = w.blankGlyph[cell.code] && !wanted.reverse;
+  if (!anyForeground || !w.state.lookKnown || now.reverse || now.bg != wanted.bg) {
+    SetLook(w, wanted);
+  }
+  if (w.caps.glyphAcs[cell.code] || w.state.acs != AcsState::kOff) {
+    SetAcs(w, w.caps.glyphAcs[cell.code]);
+  }
+}
+
+void EmitCell(FrameWriter& w, int column, const Cell& cell) {
+  PrepareCell(w, cell);
+  w.out += w.caps.glyph[cell.code];
+  // Past the last column the terminal holds a pending line end: the next cell needs a move.
+  w.state.column = column + 1 < kColumns ? column + 1 : -1;
+  if (w.state.column < 0) w.state.row = -1;
+}
+
+void MoveTo(FrameWriter& w, int row, int column) {
+  if (w.state.row == row && w.state.column == column) return;
+  w.out += CursorAt(w, row, column);
+  w.state.row = row;
+  w.state.column = column;
+}
+
+// Goes to row, column, ready to write cell there. From the cursor's place on the same row, the
+// unchanged cells between (in cells, the row as shown) are written again where that and the
+// attributes cell needs after them take fewer bytes than a cursor move and those attributes.
+void ReachCell(FrameWriter& w, const Cell* cells, int row, int column) {
+  TerminalState& s = w.state;
+  if (s.row == row && s.column == column) return;
+  if (s.row == row && s.column >= 0 && s.column < column && s.lookKnown) {
+    const std::size_t start = w.out.size();
+    const TerminalState saved = s;
+    MoveTo(w, row, column);
+    PrepareCell(w, cells[column]);
+    const std::size_t moveSize = w.out.size() - start;
+    w.out.resize(start);
+    s = saved;
+    for (int c = saved.column; c < column && w.out.size() - start < moveSize; ++c) {
+      EmitCell(w, c, cells[c]);
+    }
+    if (s.column == column) {
+      PrepareCell(w, cells[column]);
+      if (w.out.size() - start < moveSize) return;
+    }
+    w.out.resize(start);
+    s = saved;
+  }
+  MoveTo(w, row, column);
+}
+
+// Whether the terminal shows the two cells alike: the same glyph in the same look, or blanks on the
+// same background.
+bool ShowAlike(const FrameWriter& w, const Cell& a, const Cell& b) {
+  if (w.glyphClass[a.code] != w.glyphClass[b.code]) return false;
+  const Look& lookA = LookOf(w, a);
+  const Look& lookB = LookOf(w, b);
+  if (lookA == lookB) return true;
+  return w.blankGlyph[a.code] && !lookA.reverse && !lookB.reverse && lookA.bg == lookB.bg;
+}
+
+// Whether the cell must be written: it shows otherwise than before it did (where before is given),
+// or than on the screen cleared with the look cleared (where that is given).
+bool NeedsWriting(const FrameWriter& w, const Cell* before, const Look* cleared, const Cell& cell) {
+  if (before) return !(*before == cell || ShowAlike(w, *before, cell));
+  if (!cleared || !w.blankGlyph[cell.code]) return true;
+  const Look& look = LookOf(w, cell);
+  return look.reverse || look.bg != cleared->bg;
+}
+
+// The first column from which the row is blanks on one background, which clearing to the line
+// end can give, or kColumns.
+int BlankTailStart(const FrameWriter& w, const Cell* cells) {
+  const Look& last = LookOf(w, cells[kColumns - 1]);
+  int start = kColumns;
+  while (start > 0) {
+    const Cell& cell = cells[start - 1];
+    const Look& look = LookOf(w, cell);
+    if (!w.blankGlyph[cell.code] || look.reverse || look.bg != last.bg) break;
+    --start;
+  }
+  return start;
+}
+
+// Clears from column c of the row to its end, where the rest of the row is blank and that takes
+// fewer bytes than writing the blanks that need it. Returns whether it did.
+bool ClearedRowEnd(FrameWriter& w, const Cell* before, const Look* cleared, const Cell* cells,
+                   int row, int c, int& blankTail) {
+  if (blankTail < 0) blankTail = BlankTailStart(w, cells);
+  if (c < blankTail) return false;
+  int last = kColumns - 1;
+  while (!NeedsWriting(w, before ? &before[last] : nullptr, cleared, cells[last])) --last;
+  const auto blanks = static_cast<std::size_t>(last + 1 - c);  // each a byte when written
+  if (blanks <= w.caps.clearToLineEnd.size()) return false;
+  ReachCell(w, cells, row, c);
+  PrepareCell(w, cells[c]);
+  w.out += w.caps.clearToLineEnd;
+  return true;
+}
+
+// Writes the cells of next that NeedsWriting finds, row by row; rows that equal previous are
+// skipped whole.
+void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& next,
+                const Look* cleared) {
+  const bool canClearRowEnd = !w.caps.clearToLineEnd.empty() && w.erasesInColour;
+  for (int r = 0; r < kRows; ++r) {
+    const Cell* cells = next[r];
+    const Cell* before = previous ? (*previous)[r] : nullptr;
+    if (before && std::memcmp(before, cells, sizeof next[r]) == 0) continue;
+    int blankTail = -1;  // found when first needed
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = cells[c];
+      if (before && before[c] == cell) continue;
+      if (!NeedsWriting(w, before ? &before[c] : nullptr, cleared, cell)) continue;
+      if (canClearRowEnd && w.blankGlyph[cell.code] &&
+          ClearedRowEnd(w, before, cleared, cells, r, c, blankTail)) {
+        break;
+      }
+      ReachCell(w, cells, r, c);
+      EmitCell(w, c, cell);
+    }
+  }
+}
+
+// The look to clear the screen with: the background most blanks have, which clearing gives them
+// all at once, and the foreground most cells on that background have.
+Look ClearingLook(const FrameWriter& w, const FrameCells& cells) {
+  int blanks[8] = {};
+  int cellsOn[8][16] = {};
+  for (const auto& row : cells) {
+    for (const Cell& cell : row) {
+      const Look& look = LookOf(w, cell);
+      if (w.blankGlyph[cell.code] && !look.reverse) ++blanks[cell.bg & 7];
+      ++cellsOn[cell.bg & 7][cell.fg & 15];
+    }
+  }
+  const int bg = static_cast<int>(std::max_element(blanks, blanks + 8) - blanks);
+  const int fg = static_cast<int>(std::max_element(cellsOn[bg], cellsOn[bg] + 16) - cellsOn[bg]);
+  const Look& look = w.looks[fg][bg];
+  return look.reverse ? w.looks[7][0] : look;  // reverse video does not clear
+}
+
+// Appends the whole screen: every cell, or the screen cleared with the look of most blanks and
+// then drawn where it differs from that.
+void WriteWhole(FrameWriter& w, const FrameCells& next, bool clear) {
+  if (!clear) {
+    WriteCells(w, nullptr, next, nullptr);
+    return;
+  }
+  const Look cleared = ClearingLook(w, next);
+  SetLook(w, cleared);
+  w.out += w.caps.clearScreen;
+  w.state.sgrOpenAt = std::string::npos;
+  w.state.row = w.state.column = 0;
+  WriteCells(w, nullptr, next, &cleared);
+}
+
+bool ClearingHelps(const FrameWriter& w) {
+  return !w.caps.clearScreen.empty() && w.erasesInColour;
+}
+
+// Writes the whole screen and places the cursor, into the empty out, in whichever way takes fewer
+// bytes.
+void WriteWholeShortest(FrameWriter& w, const FrameCells& next, int cursorRow, int cursorColumn) {
+  const TerminalState before = w.state;
+  WriteWhole(w, next, false);
+  MoveTo(w, cursorRow, cursorColumn);
+  if (!ClearingHelps(w)) return;
+  const TerminalState everyCell = w.state;
+  std::swap(w.out, w.spare);
+  w.out.clear();
+  w.state = before;
+  WriteWhole(w, next, true);
+  MoveTo(w, cursorRow, cursorColumn);
+  if (w.out.size() < w.spare.size()) return;
+  std::swap(w.out, w.spare);
+  w.state = everyCell;
+}
+
+}  // namespace
+
+void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
+  FrameWriter& w = writer;
+  w.caps = std::move(caps);
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) w.looks[fg][bg] = LookFor(w.caps.colours, fg, bg);
+  }
+  w.usesAcs = false;
+  for (int code = 0; code < 256; ++code) {
+    int same = 0;
+    while (w.caps.glyph[same] != w.caps.glyph[code] ||
+           w.caps.glyphAcs[same] != w.caps.glyphAcs[code]) {
+      ++same;
+    }
+    w.glyphClass[code] = static_cast<std::uint8_t>(same);
+    w.blankGlyph[code] = w.caps.glyph[code] == " " && !w.caps.glyphAcs[code];
+    w.usesAcs = w.usesAcs || w.caps.glyphAcs[code];
+  }
+  // Without "bce" a cleared screen has the terminal's own background, which only the writer's
+  // looks without colours have.
+  w.erasesInColour = w.caps.colours == ColourMode::kNone || w.caps.backColourErase;
+  w.resetEndsAcs =
+      !w.caps.exitAcs.empty() && w.caps.resetAttributes.find(w.caps.exitAcs) != std::string::npos;
+  w.resetEndsInSgr = EndsInSgr(w.caps.resetAttributes);
+  for (int colour = 0; colour < 16; ++colour)
+    w.sgrForeground[colour] = IsSgr(w.caps.foreground[colour]);
+  for (int colour = 0; colour < 8; ++colour)
+    w.sgrBackground[colour] = IsSgr(w.caps.background[colour]);
+  w.sgrBold = IsSgr(w.caps.bold);
+  w.sgrReverse = IsSgr(w.caps.reverse);
+  for (auto& row : w.cursorAt) {
+    for (std::string& text : row) text.clear();
+  }
+  w.out.reserve(kOutReserve);
+  w.spare.reserve(kOutReserve);
+  w.state = TerminalState{};
+}
+
+void ForgetTerminalState(FrameWriter& writer) {
+  writer.state = TerminalState{};
+  writer.state.acs = writer.usesAcs ? AcsState::kUnknown : AcsState::kOff;
+}
+
+const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
+                              const FrameCells& next, int cursorRow, int cursorColumn) {
+  FrameWriter& w = writer;
+  const int row = std::clamp(cursorRow, 0, kRows - 1);
+  const int column = std::clamp(cursorColumn, 0, kColumns - 1);
+  w.out.clear();
+  w.state.sgrOpenAt = std::string::npos;
+  if (!previous) {
+    WriteWholeShortest(w, next, row, column);
+    return w.out;
+  }
+  const TerminalState before = w.state;
+  WriteCells(w, previous, next, nullptr);
+  MoveTo(w, row, column);
+  if (w.out.size() > kRedrawWorthTrying) {
+    // Most of the screen changed: drawing it whole may be shorter.
+    const TerminalState changed = w.state;
+    std::swap(w.out, w.spare);
+    w.out.clear();
+    w.state = before;
+    WriteWholeShortest(w, next, row, column);
+    if (w.out.size() >= w.spare.size()) {
+      std::swap(w.out, w.spare);
+      w.state = changed;
+    }
+  }
+  return w.out;
+}
+
+const std::string& WriteReset(FrameWriter& writer) {
+  writer.out.clear();
+  ResetAttributes(writer);
+  SetAcs(writer, false);
+  return writer.out;
+}
+
+}  // namespace platform::terminal

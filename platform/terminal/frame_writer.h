@@ -1,0 +1,100 @@
+// The frame writer: from the frame the terminal shows and the next one to the bytes that change
+// the one into the other, built from the strings of the terminal description. It is pure: the
+// host fills in the strings and sends the bytes, so that tests can check every byte without a
+// terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+
+namespace platform::terminal {
+
+using FrameCells = Cell[kRows][kColumns];
+
+enum class ColourMode : std::uint8_t { kNone, kEight, kSixteen };
+
+// Appends the bytes that put the cursor at row, column (0-based); the host expands "cup".
+using CursorAddress = void (*)(int row, int column, std::string& out);
+
+// What the writer needs to know of the terminal.
+struct Capabilities {
+  CursorAddress cursorAddress = nullptr;  // needed
+  std::string clearScreen;        // "clear": blanks the screen and homes the cursor; may be empty
+  std::string clearToLineEnd;     // "el": blanks the rest of the row; may be empty
+  bool backColourErase = false;   // "bce": clearing fills with the current background colour
+  std::string resetAttributes;    // "sgr0"
+  std::string bold;               // "bold": shows the bright colours with ColourMode::kEight
+  std::string reverse;            // "rev": shows the highlighted cell with ColourMode::kNone
+  std::string enterAcs, exitAcs;  // "smacs", "rmacs": needed when a glyph is line drawing
+  ColourMode colours = ColourMode::kNone;
+  std::string foreground[16];  // "setaf" by ANSI colour number; 8 are used with kEight
+  std::string background[8];   // "setab" by ANSI colour number
+  std::string glyph[256];      // what shows each code page 437 code, one column wide
+  bool glyphAcs[256] = {};     // the glyph is a letter of the line-drawing set
+};
+
+// How a cell shows: attributes and colours as the terminal takes them (ANSI numbers; -1 is the
+// terminal's own colour, -2 not known).
+struct Look {
+  bool bold = false;
+  bool reverse = false;
+  std::int8_t fg = -2;
+  std::int8_t bg = -2;
+  bool operator==(const Look&) const = default;
+};
+
+enum class AcsState : std::uint8_t { kOff, kOn, kUnknown };
+
+// What the writer knows of the terminal's state. A row or column of -1 is not known, for one
+// after the last column, where the terminal holds a pending line end.
+struct TerminalState {
+  bool lookKnown = false;
+  Look look;
+  AcsState acs = AcsState::kOff;
+  int row = -1;
+  int column = -1;
+  std::size_t sgrOpenAt = std::string::npos;  // out ends with a select-graphic sequence here
+};
+
+// The terminal's strings, tables made from them, what the terminal is in, and the output. The
+// buffers are reserved once, so that writing a frame allocates nothing.
+struct FrameWriter {
+  Capabilities caps;
+  // Derived from caps by SetUpFrameWriter.
+  Look looks[16][8];                  // by the cell's foreground and background
+  std::uint8_t glyphClass[256] = {};  // the first code with the same glyph
+  bool blankGlyph[256] = {};
+  bool usesAcs = false;         // some glyph is in the line-drawing set
+  bool erasesInColour = false;  // clearing gives the writer's looks their background
+  bool resetEndsAcs = false;    // sgr0 also selects the normal character set
+  bool resetEndsInSgr = false;
+  bool sgrForeground[16] = {};
+  bool sgrBackground[8] = {};
+  bool sgrBold = false;
+  bool sgrReverse = false;
+  std::string cursorAt[kRows][kColumns];  // cursorAddress's bytes, filled on first use
+  TerminalState state;
+  std::string out;    // the bytes of the frame last written
+  std::string spare;  // the other way of writing a frame, while two are compared
+};
+
+// Takes the terminal's strings. The terminal is taken to be in the normal character set, with
+// attributes and cursor not known, as a screen session leaves it at its start.
+void SetUpFrameWriter(FrameWriter& writer, Capabilities caps);
+// The terminal may show anything now (after a resize or a stop): attributes, character set and
+// cursor are not known.
+void ForgetTerminalState(FrameWriter& writer);
+// The bytes that turn the previous frame, which the terminal shows, into next and then put the
+// cursor at cursorRow, cursorColumn (0-based). Without a previous frame the whole screen is drawn,
+// in whichever way takes fewer bytes: cleared and then drawn where it differs from the cleared
+// screen, or every cell written. A change of most of the screen is drawn whole where that is
+// shorter. The bytes stay in writer.out until the next call.
+const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
+                              const FrameCells& next, int cursorRow, int cursorColumn);
+// The bytes that leave the terminal with normal attributes and the normal character set.
+const std::string& WriteReset(FrameWriter& writer);
+
+}  // namespace platform::terminal

@@ -1,0 +1,574 @@
+#include "platform/terminal/frame_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/utf8.h"
+
+namespace {
+
+using platform::Cell;
+using platform::kColumns;
+using platform::kRows;
+using platform::terminal::Capabilities;
+using platform::terminal::ColourMode;
+using platform::terminal::FrameCells;
+using platform::terminal::FrameWriter;
+
+void XtermCursor(int row, int column, std::string& out) {
+  char text[32];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
+  out = text;
+}
+
+// The strings of an xterm-like terminal description, with UTF-8 glyphs or, for a terminal without
+// UTF-8, ASCII and the line-drawing set.
+Capabilities XtermLike(ColourMode colours, bool utf8 = true) {
+  Capabilities caps;
+  caps.cursorAddress = XtermCursor;
+  caps.clearScreen = "\x1b[H\x1b[2J";
+  caps.clearToLineEnd = "\x1b[K";
+  caps.backColourErase = true;
+  caps.resetAttributes = "\x1b[0m";
+  caps.bold = "\x1b[1m";
+  caps.reverse = "\x1b[7m";
+  caps.enterAcs = "\x1b(0";
+  caps.exitAcs = "\x1b(B";
+  caps.colours = colours;
+  for (int colour = 0; colour < 16; ++colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, colour < 8 ? "\x1b[3%dm" : "\x1b[9%dm", colour % 8);
+    caps.foreground[colour] = text;
+    if (colour < 8) {
+      std::snprintf(text, sizeof text, "\x1b[4%dm", colour);
+      caps.background[colour] = text;
+    }
+  }
+  for (int code = 0; code < 256; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    if (utf8) {
+      platform::terminal::EncodeUtf8(platform::terminal::Cp437ToUnicode(byte), caps.glyph[code]);
+    } else {
+      const platform::terminal::NarrowGlyph narrow = platform::terminal::Cp437Narrow(byte);
+      caps.glyph[code] = std::string(1, narrow.ch);
+      caps.glyphAcs[code] = narrow.lineDrawing;
+    }
+  }
+  return caps;
+}
+
+std::unique_ptr<FrameWriter> WriterFor(const Capabilities& caps) {
+  auto writer = std::make_unique<FrameWriter>();
+  platform::terminal::SetUpFrameWriter(*writer, caps);
+  return writer;
+}
+
+// Bytes with the control characters spelled out, so that a failure shows what differs.
+std::string Escaped(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c == '\x1b') {
+      text += "\\e";
+    } else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// An editor screen on blue: a title, a rule of box glyphs, a grid row of four bytes with one
+// highlighted, the offset line with its description, and the help line; row 25 stays black.
+struct EditorScreen {
+  int highlight = 1;
+  const char* values[4] = {"16", "1D", "24", "2B"};
+  int offset = 1;
+  const char* description = "Unknown";
+  const char* help = "ARROWS - move cursor      ENTER - change bit";
+};
+
+constexpr int kCursorRow = 22;  // where the editor parks the cursor, 0-based
+constexpr int kCursorColumn = 63;
+
+void Draw(const EditorScreen& screen, FrameCells& cells) {
+  using namespace platform;
+  ResetConsole();
+  SetColors(7, 1);
+  ClearText();
+  SetCursor(1, 1);
+  SetColors(14, 1);
+  WriteText(" Demo ");
+  SetCursor(2, 1);
+  SetColors(9, 1);
+  WriteGlyphs(std::string(kColumns, '\xCD'));
+  SetCursor(3, 1);
+  SetColors(7, 1);
+  for (const char* value : screen.values) WriteText(std::string(" ") + value);
+  SetCursor(3, 3 * screen.highlight + 1);
+  SetColors(1, 7);
+  WriteText(std::string(" ") + screen.values[screen.highlight] + " ");
+  char offset[8];
+  std::snprintf(offset, sizeof offset, "%03d", screen.offset);
+  SetCursor(21, 1);
+  SetColors(15, 1);
+  WriteText("Offset: ");
+  SetColors(14, 1);
+  WriteText(offset);
+  SetColors(15, 1);
+  WriteText(std::string(" - ") + screen.description);
+  SetCursor(23, 1);
+  WriteText(screen.help);
+  std::memcpy(cells, Console().cells, sizeof(FrameCells));
+}
+
+// A terminal of the xterm-like kind above as a program sees it: it takes the sequences the writer
+// may send and records what every cell shows. Anything else, and a glyph written past the last
+// column (which the writer must never rely on), is a test failure.
+struct ModelTerminal {
+  struct Shown {
+    std::string glyph = " ";
+    bool acs = false;
+    bool bold = false;
+    bool reverse = false;
+    int fg = -1;  // -1: the terminal's own colour
+    int bg = -1;
+  };
+  Shown cells[kRows][kColumns];
+  Shown pen;  // the attributes the next glyph takes
+  int row = 0;
+  int column = 0;
+  bool pastEnd = false;
+
+  void Sgr(std::string_view parameters) {
+    std::size_t at = 0;
+    do {
+      const std::size_t end = std::min(parameters.find(';', at), parameters.size());
+      const int code = end == at ? 0 : std::stoi(std::string(parameters.substr(at, end - at)));
+      if (code == 0) {
+        pen.bold = pen.reverse = false;
+        pen.fg = pen.bg = -1;
+      } else if (code == 1) {
+        pen.bold = true;
+      } else if (code == 7) {
+        pen.reverse = true;
+      } else if (code >= 30 && code <= 37) {
+        pen.fg = code - 30;
+      } else if (code >= 90 && code <= 97) {
+        pen.fg = code - 90 + 8;
+      } else if (code >= 40 && code <= 47) {
+        pen.bg = code - 40;
+      } else {
+        ADD_FAILURE() << "graphic rendition " << code;
+      }
+      at = end + 1;
+    } while (at <= parameters.size());
+  }
+
+  void Control(std::string_view parameters, char final) {
+    if (final == 'm') {
+      Sgr(parameters);
+    } else if (final == 'H') {
+      int r = 1;
+      int c = 1;
+      if (!parameters.empty()) {
+        ASSERT_EQ(std::sscanf(std::string(parameters).c_str(), "%d;%d", &r, &c), 2);
+      }
+      row = r - 1;
+      column = c - 1;
+      pastEnd = false;
+    } else if (final == 'J' && parameters == "2") {
+      for (auto& line : cells) {
+        for (Shown& cell : line) cell = Shown{" ", false, false, false, -1, pen.bg};  // bce
+      }
+    } else if (final == 'K' && parameters.empty()) {
+      for (int c = column; c < kColumns; ++c)
+        cells[row][c] = Shown{" ", false, false, false, -1, pen.bg};
+    } else {
+      ADD_FAILURE() << "control sequence ending in " << final;
+    }
+  }
+
+  // Takes the control sequence at the start of rest; returns its length.
+  std::size_t TakeSequence(std::string_view rest) {
+    if (rest.starts_with("\x1b(0") || rest.starts_with("\x1b(B")) {
+      pen.acs = rest[2] == '0';
+      return 3;
+    }
+    std::size_t end = 2;
+    while (end < rest.size() &&
+           (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == ';')) {
+      ++end;
+    }
+    if (!rest.starts_with("\x1b[") || end == rest.size()) {
+      ADD_FAILURE() << "not a sequence this terminal takes: " << Escaped(rest.substr(0, 8));
+      return rest.size();
+    }
+    Control(rest.substr(2, end - 2), rest[end]);
+    return end + 1;
+  }
+
+  // Shows the glyph at the start of rest; returns its length.
+  std::size_t TakeGlyph(std::string_view rest) {
+    char32_t character = 0;
+    const std::size_t used = platform::terminal::DecodeUtf8(rest, character);
+    if (used == 0 || (used == 1 && (rest[0] < ' ' || rest[0] == 127)) || pastEnd) {
+      ADD_FAILURE() << (pastEnd ? "a glyph past the last column of row " : "odd byte on row ")
+                    << row + 1;
+      return rest.size();
+    }
+    cells[row][column] = pen;
+    cells[row][column].glyph = std::string(rest.substr(0, used));
+    if (++column == kColumns) {
+      column = kColumns - 1;
+      pastEnd = true;
+    }
+    return used;
+  }
+
+  void Feed(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::string_view rest = bytes.substr(at);
+      at += rest[0] == '\x1b' ? TakeSequence(rest) : TakeGlyph(rest);
+    }
+  }
+};
+
+// What a cell of the console must show: ANSI colour numbers as the palette maps to them, bold for
+// the bright colours with 8 colours, reverse video for the highlight without colours.
+ModelTerminal::Shown Expected(const Capabilities& caps, const Cell& cell) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  ModelTerminal::Shown shown;
+  shown.glyph = caps.glyph[cell.code];
+  shown.acs = caps.glyphAcs[cell.code];
+  switch (caps.colours) {
+    case ColourMode::kNone: shown.reverse = cell.bg == 7; break;
+    case ColourMode::kEight:
+      shown.fg = kAnsi[cell.fg % 8];
+      shown.bold = cell.fg >= 8;
+      shown.bg = kAnsi[cell.bg];
+      break;
+    case ColourMode::kSixteen:
+      shown.fg = kAnsi[cell.fg % 8] + (cell.fg >= 8 ? 8 : 0);
+      shown.bg = kAnsi[cell.bg];
+      break;
+  }
+  return shown;
+}
+
+// Checks that the model shows cells and has the cursor at row, column. A blank that is not
+// reversed shows only its background.
+void ExpectShows(const ModelTerminal& terminal, const Capabilities& caps, const FrameCells& cells,
+                 int row, int column) {
+  int differ = 0;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const ModelTerminal::Shown want = Expected(caps, cells[r][c]);
+      const ModelTerminal::Shown& got = terminal.cells[r][c];
+      const bool blank = want.glyph == " " && !want.acs && !want.reverse;
+      const bool alike = got.glyph == want.glyph && got.acs == want.acs &&
+                         got.reverse == want.reverse && got.bg == want.bg &&
+                         (blank || (got.fg == want.fg && got.bold == want.bold));
+      if (!alike && differ++ == 0) {
+        ADD_FAILURE() << "row " << r + 1 << " column " << c + 1 << " shows \"" << got.glyph
+                      << "\" fg " << got.fg << " bg " << got.bg << " reverse " << got.reverse
+                      << ", wanted \"" << want.glyph << "\" fg " << want.fg << " bg " << want.bg
+                      << " reverse " << want.reverse;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0) << "cells that show otherwise";
+  EXPECT_EQ(terminal.row, row);
+  EXPECT_EQ(terminal.column, column);
+}
+
+struct ModeCase {
+  const char* name;
+  ColourMode colours;
+  // The bytes of each change below, whole where they are short enough to read. The size of a
+  // plain move guards against the output of the most frequent frame growing.
+  std::size_t plainMoveSize;
+  std::string plainMove;
+  std::string longerDescription;
+  std::string shorterDescription;
+  std::string edit;
+  std::size_t fullRedrawSize;
+  std::string fullRedrawStart;  // up to the rule of box glyphs
+  std::string fullRedrawEnd;    // from the grid on
+};
+
+const ModeCase kModes[] = {
+    {"16 colours", ColourMode::kSixteen, 51,
+     "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[93;44m2\x1b[23;64H",
+     "\x1b[3;7H \x1b[37m24\x1b[34;47m 2B \x1b[21;11H\x1b[93;44m4 \x1b[97m- Name pointer (low byte)"
+     "\x1b[23;64H",
+     "\x1b[3;7H\x1b[34;47m 24 \x1b[37;44m2B \x1b[21;11H\x1b[93m2 \x1b[97m- "
+     "Unknown\x1b[K\x1b[23;64H",
+     "\x1b[3;8H\x1b[34;47m4A\x1b[23;1H\x1b[97;44mARROWS - move cursor\x1b[23;35Hchange bit"
+     "\x1b[23;64H",
+     436, "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[93mDemo\x1b[2;1H\x1b[94m",
+     "\x1b[3;2H\x1b[37m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[97mOffset: \x1b[93m001 "
+     "\x1b[97m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
+     "\x1b[37;40m\x1b[K\x1b[23;64H"},
+    {"8 colours", ColourMode::kEight, 53,
+     "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[1;33;44m2\x1b[23;64H",
+     "\x1b[3;7H \x1b[0;37;44m24\x1b[34;47m 2B \x1b[21;11H\x1b[1;33;44m4 \x1b[37m- Name pointer "
+     "(low byte)\x1b[23;64H",
+     "\x1b[3;7H\x1b[0;34;47m 24 \x1b[37;44m2B \x1b[21;11H\x1b[1;33m2 \x1b[37m- Unknown\x1b[K"
+     "\x1b[23;64H",
+     "\x1b[3;8H\x1b[0;34;47m4A\x1b[23;1H\x1b[1;37;44mARROWS - move cursor\x1b[23;35Hchange bit"
+     "\x1b[23;64H",
+     444, "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[1;33mDemo\x1b[2;1H\x1b[34m",
+     "\x1b[3;2H\x1b[0;37;44m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[1mOffset: \x1b[33m001 "
+     "\x1b[37m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
+     "\x1b[0;37;40m\x1b[K\x1b[23;64H"},
+    // Without colours only the highlight shows, in reverse video.
+    {"no colour", ColourMode::kNone, 38, "\x1b[3;4H 1D\x1b[7m 24 \x1b[21;11H\x1b[0m2\x1b[23;64H",
+     "\x1b[3;7H 24\x1b[7m 2B \x1b[21;11H\x1b[0m4 - Name pointer (low byte)\x1b[23;64H",
+     "\x1b[3;7H\x1b[7m 24 \x1b[0m2B \x1b[21;11H2 - Unknown\x1b[K\x1b[23;64H",
+     "\x1b[3;8H\x1b[7m4A\x1b[23;1H\x1b[0mARROWS - move cursor\x1b[23;35Hchange bit\x1b[23;64H", 374,
+     "\x1b[0m\x1b[H\x1b[2J Demo\x1b[2;1H",
+     "\x1b[3;2H16\x1b[7m 1D \x1b[0m24 2B\x1b[21;1HOffset: 001 - Unknown\x1b[23;1HARROWS - move "
+     "cursor      ENTER - change bit\x1b[23;64H"},
+};
+
+void PrintTo(const ModeCase& mode, std::ostream* out) {
+  *out << mode.name;
+}
+
+class FrameWriterModes : public testing::TestWithParam<ModeCase> {};
+
+// The frames a session sends, from the first one on, each checked byte for byte and on the model
+// terminal.
+struct Step {
+  const char* name;
+  EditorScreen screen;
+  const std::string* expected;  // not checked where null
+};
+
+// The screens after the first one: a plain move, moves that change the description, the value
+// prompt and an edit.
+std::vector<Step> EditorSteps(const ModeCase& mode) {
+  EditorScreen start;
+  EditorScreen moved = start;
+  moved.highlight = 2;
+  moved.offset = 2;
+  EditorScreen described = moved;
+  described.highlight = 3;
+  described.offset = 4;
+  described.description = "Name pointer (low byte)";
+  EditorScreen prompting = moved;
+  prompting.help = "Change from 24 to ..      ENTER - save bit";
+  EditorScreen edited = moved;
+  edited.values[2] = "4A";
+  return {
+      {"plain move", moved, &mode.plainMove},
+      {"move to a longer description", described, &mode.longerDescription},
+      {"move to a shorter description", moved, &mode.shorterDescription},
+      {"value prompt", prompting, nullptr},
+      {"edit", edited, &mode.edit},
+  };
+}
+
+TEST_P(FrameWriterModes, EditorChangesSendTheirBytes) {
+  const ModeCase& mode = GetParam();
+  const Capabilities caps = XtermLike(mode.colours);
+  auto writer = WriterFor(caps);
+  ModelTerminal terminal;
+  FrameCells shown;
+  Draw(EditorScreen{}, shown);
+  const std::string& first =
+      platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow, kCursorColumn);
+  EXPECT_EQ(first.size(), mode.fullRedrawSize) << "full redraw";
+  EXPECT_EQ(Escaped(first.substr(0, mode.fullRedrawStart.size())), Escaped(mode.fullRedrawStart));
+  // The rule between them is 80 glyphs of 3 bytes each.
+  EXPECT_EQ(first.size(), mode.fullRedrawStart.size() + 240 + mode.fullRedrawEnd.size());
+  EXPECT_TRUE(first.ends_with(mode.fullRedrawEnd)) << Escaped(first);
+  terminal.Feed(first);
+  ExpectShows(terminal, caps, shown, kCursorRow, kCursorColumn);
+  for (const Step& step : EditorSteps(mode)) {
+    SCOPED_TRACE(step.name);
+    FrameCells next;
+    Draw(step.screen, next);
+    const std::string& bytes =
+        platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow, kCursorColumn);
+    if (step.expected) {
+      EXPECT_EQ(Escaped(bytes), Escaped(*step.expected));
+    }
+    if (step.expected == &mode.plainMove) {
+      EXPECT_EQ(bytes.size(), mode.plainMoveSize);
+    }
+    terminal.Feed(bytes);
+    ExpectShows(terminal, caps, next, kCursorRow, kCursorColumn);
+    std::memcpy(shown, next, sizeof shown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FrameWriterModes, testing::ValuesIn(kModes),
+                         [](const testing::TestParamInfo<ModeCase>& param) {
+                           std::string name = param.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// A terminal without UTF-8 shows box glyphs from the line-drawing set: the writer enters it before
+// them and leaves it before other glyphs, and knows that this sgr0 leaves it too.
+TEST(FrameWriter, LineDrawingSetOnlyWhereItsGlyphsAre) {
+  Capabilities caps = XtermLike(ColourMode::kEight, false);
+  caps.resetAttributes = "\x1b(B\x1b[m";
+  auto writer = WriterFor(caps);
+  ModelTerminal terminal;
+  FrameCells shown;
+  Draw(EditorScreen{}, shown);
+  const std::string& first =
+      platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow, kCursorColumn);
+  EXPECT_TRUE(
+      first.starts_with("\x1b(B\x1b[0;37;44m\x1b[H\x1b[2J \x1b[1;33mDemo\x1b[2;1H\x1b[34m\x1b(0" +
+                        std::string(kColumns, 'q') + "\x1b[3;2H\x1b(B\x1b[0;37;44m16"))
+      << Escaped(first);
+  terminal.Feed(first);
+
+  // A corner, then text after it in a look that needs sgr0, then a corner again.
+  FrameCells next;
+  std::memcpy(next, shown, sizeof next);
+  next[1][9] = Cell{218, 9, 1};  // a box corner in bright blue, bold with 8 colours
+  next[1][10] = Cell{'A', 7, 1};
+  next[1][11] = Cell{191, 9, 1};
+  const std::string& bytes =
+      platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow, kCursorColumn);
+  EXPECT_EQ(
+      Escaped(bytes),
+      Escaped("\x1b[2;10H\x1b[1;34;44m\x1b(0l\x1b(B\x1b[0;37;44mA\x1b[1;34m\x1b(0k\x1b[23;64H"));
+  terminal.Feed(bytes);
+  ExpectShows(terminal, caps, next, kCursorRow, kCursorColumn);
+
+  // What the terminal shows may have changed (after a stop): the next frame sets everything.
+  platform::terminal::ForgetTerminalState(*writer);
+  next[20][10] = Cell{'9', 14, 1};
+  std::memcpy(shown, next, sizeof next);
+  next[20][10] = Cell{'8', 14, 1};
+  EXPECT_EQ(
+      Escaped(platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow, kCursorColumn)),
+      Escaped("\x1b[21;11H\x1b(B\x1b[0;1;33;44m8\x1b[23;64H"));
+  // Leaving: normal attributes; this sgr0 also ends the line-drawing set.
+  EXPECT_EQ(Escaped(platform::terminal::WriteReset(*writer)), Escaped("\x1b(B\x1b[m"));
+}
+
+// Without "bce" clearing gives the terminal's own background, which only looks without colours
+// have; the writer then writes every cell instead.
+TEST(FrameWriter, WholeScreenTakesTheShorterWay) {
+  const struct {
+    const char* name;
+    ColourMode colours;
+    bool backColourErase;
+    bool clears;
+  } cases[] = {
+      {"16 colours with bce", ColourMode::kSixteen, true, true},
+      {"16 colours without bce", ColourMode::kSixteen, false, false},
+      {"no colour without bce", ColourMode::kNone, false, true},
+  };
+  FrameCells cells;
+  Draw(EditorScreen{}, cells);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Capabilities caps = XtermLike(c.colours);
+    caps.backColourErase = c.backColourErase;
+    auto writer = WriterFor(caps);
+    const std::string& bytes =
+        platform::terminal::WriteFrame(*writer, nullptr, cells, kCursorRow, kCursorColumn);
+    EXPECT_EQ(bytes.find("\x1b[2J") != std::string::npos, c.clears);
+    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.backColourErase) << "row 25";
+    ModelTerminal terminal;
+    for (auto& row : terminal.cells) {
+      for (auto& cell : row) cell.glyph = "?";  // what the screen showed before
+    }
+    terminal.Feed(bytes);
+    ExpectShows(terminal, caps, cells, kCursorRow, kCursorColumn);
+  }
+}
+
+// Changes next at random: mostly a few cells, now and then hundreds or nearly all of them, or the
+// whole screen blanked in one colour with a few cells on it. Most cells of a change share a look.
+void RandomChange(std::mt19937& random, FrameCells& next) {
+  // Codes that stress the writer: blanks of three kinds, text, box glyphs of both line sets.
+  static constexpr std::uint8_t kCodes[] = {32, 0, 255, 'A', '7', 205, 196, 179, 218, 219, 4, 1};
+  const unsigned kind = random() % 8;
+  const unsigned fg = random() % 16;
+  const unsigned bg = random() % 8;
+  if (kind == 7) {
+    for (auto& row : next) {
+      for (Cell& cell : row)
+        cell = Cell{32, static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
+    }
+  }
+  const unsigned count = kind < 5 || kind == 7 ? 1 + random() % 6 : kind == 5 ? 400 : 1800;
+  for (unsigned i = 0; i < count; ++i) {
+    Cell& cell = next[random() % kRows][random() % kColumns];
+    cell.code = kCodes[random() % sizeof kCodes];
+    cell.fg = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 16 : fg);
+    cell.bg = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 8 : bg);
+  }
+}
+
+// Random changes of every size on terminals of every kind the writer serves: after each frame the
+// terminal shows the console, whatever way of writing it the writer chose.
+TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
+  struct Variant {
+    const char* name;
+    Capabilities caps;
+  };
+  Variant variants[] = {
+      {"16 colours", XtermLike(ColourMode::kSixteen)},
+      {"8 colours", XtermLike(ColourMode::kEight)},
+      {"no colour", XtermLike(ColourMode::kNone)},
+      {"8 colours, line drawing", XtermLike(ColourMode::kEight, false)},
+      {"16 colours, line drawing, no bce", XtermLike(ColourMode::kSixteen, false)},
+      {"no colour, no clearing", XtermLike(ColourMode::kNone, false)},
+  };
+  variants[3].caps.resetAttributes = "\x1b(B\x1b[m";
+  variants[4].caps.backColourErase = false;
+  variants[5].caps.clearScreen.clear();
+  variants[5].caps.clearToLineEnd.clear();
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    auto writer = WriterFor(variant.caps);
+    std::mt19937 random(11);
+    ModelTerminal terminal;
+    FrameCells shown;
+    Draw(EditorScreen{}, shown);
+    terminal.Feed(
+        platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow, kCursorColumn));
+    for (int frame = 0; frame < 300 && !testing::Test::HasFailure(); ++frame) {
+      FrameCells next;
+      std::memcpy(next, shown, sizeof next);
+      RandomChange(random, next);
+      const int row = static_cast<int>(random() % kRows);
+      const int column = static_cast<int>(random() % kColumns);
+      const bool whole = random() % 20 == 0;
+      if (whole) platform::terminal::ForgetTerminalState(*writer);
+      terminal.Feed(
+          platform::terminal::WriteFrame(*writer, whole ? nullptr : &shown, next, row, column));
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      ExpectShows(terminal, variant.caps, next, row, column);
+      std::memcpy(shown, next, sizeof shown);
+    }
+  }
+}
+
+}  // namespace
