@@ -129,6 +129,7 @@ std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset) {
 void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
   if (!file.writable || offset < 0) FailWith(EACCES, kStepWrite);
   long put;
+  BeginCritical();  // a signal waits until the byte is written and synced
   do put = calls.pwrite(file.fd, &value, 1, static_cast<long>(offset));
   while (put < 0 && errno == EINTR);
   if (put < 0) FailWith(errno, kStepWrite);
@@ -136,6 +137,7 @@ void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
   int synced;
   do synced = calls.fsync(file.fd);
   while (synced < 0 && errno == EINTR);
+  EndCritical();
   if (synced < 0) FailWith(errno, kStepSync);
 }
 

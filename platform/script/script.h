@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace platform {
 
 struct ScriptExhausted {};
@@ -29,6 +31,8 @@ int ScriptPressesLeft();
 void ScriptSetInteractive(bool interactive);
 // Seconds on the fake speaker clock.
 double ScriptClockNow();
+// The console as the host last presented it (before a wait for a key, a pause or a tone).
+const ConsoleState& ScriptShown();
 
 struct RunOutcome {
   bool exhausted = false;  // the program waited for a key the script did not hold
