@@ -40,8 +40,7 @@ KeyToken NamedExtendedKey(const KeyToken& key) {
 }  // namespace
 
 KeyToken ReadKeyToken() {
-  // The type-ahead store holds fewer than 16 keys, so 16 polls empty it.
-  for (int i = 0; i < 16; ++i) platform::PollKey();
+  platform::DiscardTypeAhead();
   KeyToken key;
   for (;;) {
     platform::ReleaseNumLock();

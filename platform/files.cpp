@@ -262,13 +262,14 @@ std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint
 
 void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
   if (!file.writable || offset < 0) FailClosing(file.handle, EACCES, kStepWrite);
+  BeginCritical();  // a signal waits until the byte is written and synced
   const long put = RetryInterrupted(
       [&] { return calls.pwrite(file.handle.Get(), &value, 1, static_cast<long>(offset)); });
   if (put < 0) FailClosing(file.handle, errno, kStepWrite);
   if (put != 1) FailClosing(file.handle, ENOSPC, kStepWrite);
-  if (RetryInterrupted([&] { return calls.fsync(file.handle.Get()); }) < 0) {
-    FailClosing(file.handle, errno, kStepSync);
-  }
+  const int synced = RetryInterrupted([&] { return calls.fsync(file.handle.Get()); });
+  EndCritical();
+  if (synced < 0) FailClosing(file.handle, errno, kStepSync);
 }
 
 std::int64_t ByteFileLength(ByteFile& file) {

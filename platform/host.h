@@ -7,13 +7,21 @@
 
 namespace platform {
 
+// Called once by RunProgram before the program starts, before any terminal mode changes: the
+// real terminal installs its signal handlers here.
+void HostBeginProgram();
 // Called once by SelectTextMode: the real terminal starts its full-screen session here.
 void HostStartScreen();
 // True once HostStartScreen has run and until the session is shut down.
 bool HostScreenActive();
+// Brings the terminal up to what the console holds. Called before the program waits, pauses or
+// sleeps, so that nothing waits unseen.
+void HostPresent();
 // A key that is waiting, or an empty text: one character, or code 0 and the extended code.
 // Returns at once.
 std::string HostPollKey();
+// Drops every key that is waiting now. Returns at once.
+void HostDiscardTypeAhead();
 // Blocks until HostPollKey has a key to give (the terminal shows the screen first). The scripted
 // host throws ScriptExhausted when its keys are used up, so no test can hang.
 void HostWaitForKey();

@@ -8,6 +8,10 @@ std::string PollKey() {
   return HostPollKey();
 }
 
+void DiscardTypeAhead() {
+  HostDiscardTypeAhead();
+}
+
 void WaitForKey() {
   HostWaitForKey();
 }

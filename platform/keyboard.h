@@ -47,6 +47,8 @@ inline std::string ExtendedKey(int code) {
 // Returns at once: empty when no key is waiting, one character for an ordinary key, or code 0
 // followed by the extended code for an extended key.
 std::string PollKey();
+// Drops every key that is waiting now (the type-ahead store). Returns at once.
+void DiscardTypeAhead();
 // Waits without spinning until PollKey has a key to give.
 void WaitForKey();
 // Clears the NumLock state so that the keypad sends arrows. A terminal has no NumLock state the

@@ -12,6 +12,10 @@ namespace {
 
 std::string moduleName = "        ";
 std::string reportLine;
+bool reporting = false;  // Fail is showing the report
+
+bool critical = false;
+sigset_t maskBeforeCritical;
 
 std::string HexWord(std::uint16_t value) {
   char text[5];
@@ -19,10 +23,20 @@ std::string HexWord(std::uint16_t value) {
   return text;
 }
 
+// Writes text and blanks to the end of its row, so that nothing older runs on from it; the
+// cursor stays right after the text.
+void WriteClearingRow(std::string_view text) {
+  WriteText(text);
+  const int row = Console().row;
+  const int column = Console().column;
+  if (column > kColumns) return;
+  WriteText(std::string(static_cast<std::size_t>(kColumns + 1 - column), ' '));
+  SetCursor(row, column);
+}
+
 // Empties the type-ahead, then waits for one key and drops it (it is not shown).
 void AwaitAnyKey() {
-  while (!PollKey().empty()) {
-  }
+  DiscardTypeAhead();
   WaitForKey();
   PollKey();
 }
@@ -43,12 +57,18 @@ const std::string& LastReportLine() {
 }
 
 void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset) {
+  EndCritical();
+  struct Reporting {
+    Reporting() { reporting = true; }
+    ~Reporting() { reporting = false; }
+  } scope;
   reportLine = std::string(message) + " in module " + moduleName + " at address " +
                HexWord(segment) + ":" + HexWord(offset);
   const bool onScreen = Console().textMode && HostScreenActive();
   if (onScreen) {
     WriteLine("");
-    WriteLine(reportLine);
+    WriteClearingRow(reportLine);
+    WriteLine("");
   } else {
     std::printf("\n%s\n", reportLine.c_str());
     std::fflush(stdout);
@@ -56,8 +76,9 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset)
   if (HostInteractive()) {
     const char* prompt = "Hit any key to return to system";
     if (onScreen) {
+      WriteClearingRow("");
       WriteLine("");
-      WriteText(prompt);
+      WriteClearingRow(prompt);
     } else {
       std::printf("\n%s", prompt);
       std::fflush(stdout);
@@ -71,11 +92,51 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset)
       std::fflush(stdout);
     }
   }
-  // The original ended with status 0 here; a failure must not look like success.
+  // A failure ends with status 1, so that it cannot be taken for success.
   throw ProgramExit{1};
 }
 
+void QuitWithAltQ() {
+  if (reporting) throw ProgramExit{1};
+  ClearText();
+  EndProgram();
+}
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
+                     SIGVTALRM, SIGPROF, SIGIO}) {
+    sigaddset(&set, signal);
+  }
+#ifdef SIGPWR
+  sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+#endif
+  return set;
+}
+
+void BeginCritical() {
+  if (critical) return;
+  const sigset_t ending = EndingSignals();
+  sigprocmask(SIG_BLOCK, &ending, &maskBeforeCritical);
+  critical = true;
+}
+
+void EndCritical() {
+  if (!critical) return;
+  critical = false;
+  // A signal that came in the meantime is delivered here.
+  sigprocmask(SIG_SETMASK, &maskBeforeCritical, nullptr);
+}
+
 int RunProgram(void (*start)()) {
+  HostBeginProgram();
   int status = 0;
   try {
     start();

@@ -35,6 +35,7 @@ int bells = 0;
 }  // namespace
 
 void PlayTone(double hertz, double ticks) {
+  HostPresent();  // the waits below must not keep the screen behind
   const double duration = std::max(ticks, 0.0) / kTicksPerSecond;
   double now = clock.now();
   if (now < queueEnd - kNearlyEnded) {
@@ -50,6 +51,7 @@ void PlayTone(double hertz, double ticks) {
 }
 
 void Pause(double seconds) {
+  HostPresent();
   clock.sleepUntil(clock.now() + seconds);
 }
 

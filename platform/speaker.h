@@ -19,13 +19,13 @@ struct Tone {
   double duration;  // seconds
 };
 
-// Waits until the tone queued before has (nearly) ended, starts this one and returns while it
-// plays. duration is in clock ticks of 1/18.2 s.
+// Shows what the console holds, waits until the tone queued before has (nearly) ended, starts
+// this one and returns while it plays. duration is in clock ticks of 1/18.2 s.
 void PlayTone(double hertz, double ticks);
 // Rings the bell once (a terminal cannot play a frequency).
 void Bell();
 
-// Waits the given seconds on the speaker clock.
+// Shows what the console holds, then waits the given seconds on the speaker clock.
 void Pause(double seconds);
 
 void SetSpeakerClock(SpeakerClock clock);

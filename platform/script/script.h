@@ -11,6 +11,8 @@
 
 #include "platform/keyboard.h"
 
+#include "platform/console.h"
+
 namespace platform {
 
 struct ScriptExhausted {};
@@ -64,6 +66,8 @@ int ScriptPressesLeft();
 void ScriptSetInteractive(bool interactive);
 // Seconds on the fake speaker clock.
 double ScriptClockNow();
+// The console as the host last presented it (before a wait for a key, a pause or a tone).
+const ConsoleState& ScriptShown();
 
 struct RunOutcome {
   bool exhausted = false;  // the program waited for a key the script did not hold

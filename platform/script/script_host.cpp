@@ -15,6 +15,7 @@ using Press = std::variant<std::string, std::function<void()>>;
 std::deque<Press> script;
 std::deque<std::string> typeAhead;
 bool screenActive = false;
+ConsoleState shown;
 bool interactive = false;
 double fakeNow = 0;
 
@@ -27,11 +28,17 @@ void FakeSleepUntil(double seconds) {
 
 }  // namespace
 
+void HostBeginProgram() {}
+
 void HostStartScreen() {
   screenActive = true;
 }
 bool HostScreenActive() {
   return screenActive;
+}
+
+void HostPresent() {
+  shown = Console();
 }
 
 std::string HostPollKey() {
@@ -41,7 +48,12 @@ std::string HostPollKey() {
   return key;
 }
 
+void HostDiscardTypeAhead() {
+  typeAhead.clear();
+}
+
 void HostWaitForKey() {
+  HostPresent();
   while (typeAhead.empty()) {
     if (script.empty()) throw ScriptExhausted{};
     Press press = std::move(script.front());
@@ -69,6 +81,7 @@ void ScriptReset() {
   interactive = false;
   fakeNow = 0;
   ResetConsole();
+  shown = Console();
   ResetSpeaker();
   SetSpeakerClock({FakeNow, FakeSleepUntil});
 }
@@ -103,6 +116,10 @@ void ScriptSetInteractive(bool on) {
 
 double ScriptClockNow() {
   return fakeNow;
+}
+
+const ConsoleState& ScriptShown() {
+  return shown;
 }
 
 RunOutcome RunScripted(const std::function<void()>& body) {

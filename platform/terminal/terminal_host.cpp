@@ -27,6 +27,7 @@
 
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
@@ -42,9 +43,8 @@ namespace {
 constexpr int kEscapeWaitMs = 40;
 // The PC's type-ahead store held 15 keys; further keys were lost.
 constexpr std::size_t kTypeAheadLimit = 15;
-// A poll for a key this soon after one that found none, with no key given out in between, finds
-// the same: the discarding loops of the key reader call PollKey many times in a row.
-constexpr double kRepollMs = 1.0;
+// Reads of 256 bytes at most that emptying the type-ahead makes, so that a flood cannot hold it.
+constexpr int kDiscardReads = 256;
 
 enum class Colours { kNone, kEight, kSixteen };
 
@@ -65,19 +65,18 @@ struct Session {
 Session session;
 terminal::KeyDecoder decoder;
 std::deque<std::string> typeAhead;
-double pendingSince = 0;      // when the decoder began to hold an unfinished sequence
-bool quietPollValid = false;  // quietPollAt holds the time of a poll that found no key
-double quietPollAt = 0;
+double pendingSince = 0;  // when the decoder began to hold an unfinished sequence
+bool hungUp = false;      // the terminal went away
 
 int wakePipe[2] = {-1, -1};
-volatile sig_atomic_t caughtSignal = 0;
 volatile sig_atomic_t resized = 0;
 
-// What a crash handler needs to restore the terminal with write() and tcsetattr() alone.
+// What the signal handlers need to give the terminal back with fcntl(), write(), tcflush() and
+// tcsetattr() alone. Changed only while the ending signals are held (SignalsHeld).
 termios savedTermios{};
-bool haveSavedTermios = false;
+volatile sig_atomic_t modesChanged = 0;  // the terminal's modes are not savedTermios now
 char restoreBytes[256];
-std::size_t restoreLength = 0;
+volatile sig_atomic_t restoreLength = 0;  // 0 while no screen session needs leaving
 
 double NowMs() {
   timespec ts{};
@@ -113,34 +112,88 @@ void Wake() {
   errno = saved;
 }
 
-void OnTerminate(int signal) {
-  caughtSignal = signal;
-  Wake();
-}
-
 void OnResize(int) {
   resized = 1;
   Wake();
 }
 
-void OnCrash(int signal) {
-  if (restoreLength > 0 && write(STDOUT_FILENO, restoreBytes, restoreLength) < 0) {
-    // Nothing more can be done from here.
+// Writes the restore bytes from the start without ever blocking; true when all of them went.
+bool SendRestoreBytes(std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t sent = write(STDOUT_FILENO, restoreBytes + done, length - done);
+    if (sent <= 0) return false;
+    done += static_cast<std::size_t>(sent);
   }
-  if (haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+  return true;
+}
+
+// Gives the terminal back from a signal handler: the bytes that leave the screen session, sent
+// once without blocking, and the modes as they were. A terminal that does not read cannot hold
+// the program: what it has not taken yet is dropped to make room, and what still does not fit is
+// dropped too.
+void RestoreTerminal() {
+  const int savedErrno = errno;
+  const auto length = static_cast<std::size_t>(restoreLength);
+  if (length > 0) {
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    if (!SendRestoreBytes(length)) {
+      tcflush(STDOUT_FILENO, TCOFLUSH);
+      SendRestoreBytes(length);
+    }
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+  }
+  if (modesChanged != 0) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+  errno = savedErrno;
+}
+
+// Ends the program at once, wherever it is: no step but a byte's write and sync (which holds the
+// signal) needs finishing, and the files are closed between steps.
+void OnEndingSignal(int signal) {
+  RestoreTerminal();
+  _exit(128 + signal);
+}
+
+void OnCrash(int signal) {
+  RestoreTerminal();
   raise(signal);  // the handler was reset on entry: this ends the process as the signal would
 }
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// Holds the ending signals while the state their handler reads changes, so that it never sees it
+// half made.
+struct SignalsHeld {
+  sigset_t before{};
+  SignalsHeld() {
+    const sigset_t ending = EndingSignals();
+    sigprocmask(SIG_BLOCK, &ending, &before);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
 
 void InstallSignals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  const sigset_t ending = EndingSignals();
   struct sigaction action {};
+  // A second signal waits while the first handler gives the terminal back.
+  action.sa_mask = ending;
+  for (int signal : kCrashSignals) sigaddset(&action.sa_mask, signal);
+  action.sa_handler = OnEndingSignal;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&ending, signal) == 1) sigaction(signal, &action, nullptr);
+  }
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  action.sa_handler = OnTerminate;
-  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
+  // A write over the file size limit then fails with EFBIG, which the error report shows.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &action, nullptr);
   // Installed before ncurses starts, so that ncurses leaves resizing to this host. After a stop
   // the whole frame is drawn again, as after a resize: the terminal may show other things now.
   action.sa_handler = OnResize;
@@ -153,16 +206,23 @@ void InstallSignals() {
   sigaction(SIGTSTP, &action, nullptr);
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   action.sa_handler = OnCrash;
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
+  for (int signal : kCrashSignals) sigaction(signal, &action, nullptr);
 }
 
 // Non-canonical input without echo while a key is read before the screen session exists (the
-// error report of a missing description file); the old modes come back at the end of the scope.
+// error report of a missing description file); the old modes come back at the end of the scope,
+// or from the signal handler when a signal ends the program first.
 struct TemporaryRawInput {
   termios old{};
   bool changed = false;
   TemporaryRawInput() {
+    InstallSignals();
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &old) != 0) return;
+    {
+      SignalsHeld held;
+      savedTermios = old;
+      modesChanged = 1;
+    }
     termios raw = old;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
@@ -172,6 +232,7 @@ struct TemporaryRawInput {
   }
   ~TemporaryRawInput() {
     if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    modesChanged = 0;
   }
   TemporaryRawInput(const TemporaryRawInput&) = delete;
   TemporaryRawInput& operator=(const TemporaryRawInput&) = delete;
@@ -179,6 +240,11 @@ struct TemporaryRawInput {
 
 void QueueKeys(const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
+    if (session.tooSmall) {
+      // While the size notice shows, the editor sees no key; Alt-Q still ends the program.
+      if (key == ExtendedKey(kKeyAltQ)) QuitWithAltQ();
+      continue;
+    }
     if (typeAhead.size() < kTypeAheadLimit) typeAhead.push_back(key);
   }
 }
@@ -523,8 +589,8 @@ void ShowSizeNotice() {
   char needs[48];
   char has[48];
   std::snprintf(needs, sizeof needs, "needs %dx%d,", kColumns, kRows);
-  std::snprintf(has, sizeof has, "has %dx%d", COLS, LINES);
-  const char* lines[] = {"Terminal too small:", needs, has};
+  std::snprintf(has, sizeof has, "has %dx%d.", COLS, LINES);
+  const char* lines[] = {"Terminal too small:", needs, has, "Alt-Q quits."};
   int row = 0;
   for (const char* line : lines) mvwaddnstr(stdscr, row++, 0, line, COLS);
   wrefresh(stdscr);
@@ -581,6 +647,7 @@ void HandleResize() {
   }
   session.tooSmall = LINES < kRows || COLS < kColumns;
   session.frameValid = false;
+  if (session.tooSmall) typeAhead.clear();
   werase(stdscr);
   clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
   if (session.tooSmall) {
@@ -591,9 +658,10 @@ void HandleResize() {
   }
 }
 
-// Waits up to timeoutMs (-1: without limit) for input or a signal and takes in what came. A
-// terminal that went away counts as a hangup; a caught signal ends the program here.
-void ReadInput(int timeoutMs) {
+// Waits up to timeoutMs (-1: without limit) for input or a resize and takes in what came; true
+// when bytes came. A terminal that went away ends the program as a hangup does. A resize is
+// handled before the keys, so that keys typed after the terminal grew act.
+bool ReadInput(int timeoutMs) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
   const nfds_t count = wakePipe[0] >= 0 ? 2 : 1;
   const int ready = poll(fds, count, timeoutMs);
@@ -602,30 +670,27 @@ void ReadInput(int timeoutMs) {
     while (read(wakePipe[0], drain, sizeof drain) > 0) {
     }
   }
+  char bytes[256];
+  ssize_t got = 0;
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-    char bytes[256];
-    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (got > 0) {
-      TakeBytes(std::string_view(bytes, static_cast<std::size_t>(got)));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      caughtSignal = SIGHUP;
-    }
+    got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) hungUp = true;
   }
-  if (caughtSignal != 0) throw ProgramExit{128 + caughtSignal};
+  if (hungUp) throw ProgramExit{128 + SIGHUP};
   if (resized != 0 && session.active) {
     resized = 0;
     HandleResize();
   }
+  if (got <= 0) return false;
+  TakeBytes(std::string_view(bytes, static_cast<std::size_t>(got)));
+  return true;
 }
 
 // Reads what is waiting now, in raw mode also before the screen session.
-void ReadWaiting(int timeoutMs) {
-  if (session.active) {
-    ReadInput(timeoutMs);
-  } else {
-    TemporaryRawInput raw;
-    ReadInput(timeoutMs);
-  }
+bool ReadWaiting(int timeoutMs) {
+  if (session.active) return ReadInput(timeoutMs);
+  TemporaryRawInput raw;
+  return ReadInput(timeoutMs);
 }
 
 // The key sequences the terminal description names take precedence over the built-in forms.
@@ -635,32 +700,40 @@ void RegisterTerminfoKeys() {
     int code;
   };
   static constexpr KeyCap kCaps[] = {
-      {"kcuu1", 72},  {"kcud1", 80},  {"kcub1", 75},  {"kcuf1", 77},  {"khome", 71}, {"kend", 79},
-      {"kpp", 73},    {"knp", 81},    {"kich1", 82},  {"kdch1", 83},  {"kcbt", 15},  {"kf1", 59},
-      {"kf2", 60},    {"kf3", 61},    {"kf4", 62},    {"kf5", 63},    {"kf6", 64},   {"kf7", 65},
-      {"kf8", 66},    {"kf9", 67},    {"kf10", 68},   {"kf11", 133},  {"kf12", 134}, {"kLFT5", 115},
-      {"kRIT5", 116}, {"kHOM5", 119}, {"kEND5", 117}, {"kPRV5", 132}, {"kNXT5", 118}};
+      {"kcuu1", kKeyUp},         {"kcud1", kKeyDown},        {"kcub1", kKeyLeft},
+      {"kcuf1", kKeyRight},      {"khome", kKeyHome},        {"kend", kKeyEnd},
+      {"kpp", kKeyPageUp},       {"knp", kKeyPageDown},      {"kich1", kKeyInsert},
+      {"kdch1", kKeyDelete},     {"kcbt", kKeyShiftTab},     {"kf1", kKeyF1},
+      {"kf2", kKeyF1 + 1},       {"kf3", kKeyF1 + 2},        {"kf4", kKeyF1 + 3},
+      {"kf5", kKeyF1 + 4},       {"kf6", kKeyF1 + 5},        {"kf7", kKeyF1 + 6},
+      {"kf8", kKeyF1 + 7},       {"kf9", kKeyF1 + 8},        {"kf10", kKeyF10},
+      {"kf11", kKeyF11},         {"kf12", kKeyF12},          {"kLFT5", kKeyCtrlLeft},
+      {"kRIT5", kKeyCtrlRight},  {"kHOM5", kKeyCtrlHome},    {"kEND5", kKeyCtrlEnd},
+      {"kPRV5", kKeyCtrlPageUp}, {"kNXT5", kKeyCtrlPageDown}};
   for (const KeyCap& cap : kCaps) {
     const char* sequence = tigetstr(cap.name);
-    if (Usable(sequence)) {
-      terminal::AddKeySequence(decoder, sequence, std::string{'\0', static_cast<char>(cap.code)});
-    }
+    if (Usable(sequence)) terminal::AddKeySequence(decoder, sequence, ExtendedKey(cap.code));
   }
   const char* enter = tigetstr("kent");
   if (Usable(enter)) terminal::AddKeySequence(decoder, enter, "\r");
 }
 
-// The bytes that put the terminal back, for the crash handler; padding marks are left out.
+// The bytes that leave the screen session, for the signal handlers; padding marks are left out.
 void BuildRestoreBytes() {
-  restoreLength = 0;
-  for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
+  std::size_t length = 0;
+  for (const char* name : {"rmkx", "rmacs", "sgr0", "cnorm", "rmcup"}) {
     for (char c : Unpadded(tigetstr(name))) {
-      if (restoreLength < sizeof restoreBytes) restoreBytes[restoreLength++] = c;
+      if (length < sizeof restoreBytes) restoreBytes[length++] = c;
     }
   }
+  restoreLength = static_cast<sig_atomic_t>(length);
 }
 
 }  // namespace
+
+void HostBeginProgram() {
+  InstallSignals();
+}
 
 void HostStartScreen() {
   if (!HostInteractive()) {
@@ -670,22 +743,28 @@ void HostStartScreen() {
   }
   std::setlocale(LC_CTYPE, "");
   session.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
   InstallSignals();
-  session.screen = newterm(nullptr, stdout, stdin);
-  // A terminal that cannot place the cursor (such as "dumb") would show garbage.
-  if (session.screen != nullptr && !Usable(tigetstr("cup"))) {
-    endwin();
-    delscreen(session.screen);
-    session.screen = nullptr;
+  {
+    // From here the terminal changes: the handlers learn what gives it back before they may run.
+    SignalsHeld held;
+    if (tcgetattr(STDIN_FILENO, &savedTermios) == 0) modesChanged = 1;
+    session.screen = newterm(nullptr, stdout, stdin);
+    // A terminal that cannot place the cursor (such as "dumb") would show garbage.
+    if (session.screen != nullptr && !Usable(tigetstr("cup"))) {
+      endwin();
+      delscreen(session.screen);
+      session.screen = nullptr;
+    }
+    if (session.screen == nullptr) {
+      modesChanged = 0;
+      const char* type = std::getenv("TERM");
+      std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n",
+                   program_invocation_short_name, type ? type : "");
+      throw ProgramExit{2};
+    }
+    set_term(session.screen);
+    BuildRestoreBytes();
   }
-  if (session.screen == nullptr) {
-    const char* type = std::getenv("TERM");
-    std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program_invocation_short_name,
-                 type ? type : "");
-    throw ProgramExit{2};
-  }
-  set_term(session.screen);
   // Raw input: Ctrl-C, Ctrl-Z and the other control keys arrive as keys.
   raw();
   noecho();
@@ -696,7 +775,6 @@ void HostStartScreen() {
   SetUpColours();
   SetUpFrameWriter();
   RegisterTerminfoKeys();
-  BuildRestoreBytes();
   session.active = true;
   HandleResize();
 }
@@ -705,30 +783,30 @@ bool HostScreenActive() {
   return session.active;
 }
 
+void HostPresent() {
+  if (session.active) Present();
+}
+
 std::string HostPollKey() {
-  // A key that came before the caller's first poll is always read: polls are skipped only
-  // between calls that gave no key, within kRepollMs of the last poll that was really made.
-  const double now = NowMs();
-  const bool skip =
-      quietPollValid && now - quietPollAt < kRepollMs && !terminal::DecoderPending(decoder);
-  if (!skip) ReadWaiting(0);
+  ReadWaiting(0);
   SettleEscape();
-  if (typeAhead.empty()) {
-    if (!skip) {
-      quietPollValid = true;
-      quietPollAt = now;
-    }
-    return {};
-  }
-  quietPollValid = false;
+  if (typeAhead.empty()) return {};
   std::string key = typeAhead.front();
   typeAhead.pop_front();
   return key;
 }
 
+void HostDiscardTypeAhead() {
+  // The start of a sequence whose rest has not come yet stays with the decoder: its rest would
+  // otherwise be taken as keys of its own.
+  for (int reads = 0; reads < kDiscardReads && ReadWaiting(0); ++reads) {
+  }
+  SettleEscape();
+  typeAhead.clear();
+}
+
 void HostWaitForKey() {
-  quietPollValid = false;  // the wait lets time pass: the next poll asks the terminal again
-  if (session.active) Present();
+  HostPresent();
   for (;;) {
     SettleEscape();
     if (!typeAhead.empty()) return;
@@ -759,6 +837,8 @@ void HostShutdown(int) {
   Present();
   HandBackToCurses();
   endwin();
+  restoreLength = 0;
+  modesChanged = 0;
   session.active = false;
   // The report shown on the screen went with the alternate screen; the shell keeps this copy.
   if (!LastReportLine().empty()) std::fprintf(stderr, "%s\n", LastReportLine().c_str());

@@ -5,28 +5,36 @@ Usage: crash_test.py sigkill|signals --ace PATH --roster PATH [--trials N]
 
 sigkill: SIGKILL at random moments while edits are being typed: every byte whose change message
 was on the screen is in the file, and no other byte changed (the edit in flight may have landed).
-signals: SIGTERM and SIGHUP in the picker, the command loop and value entry, for both programs:
-exit status 128 + signal, terminal modes and screen restored, the file as the edits left it.
+signals: one table of signals and the states they come in (the picker, the command loop, value
+entry, the key prompt of the report before the screen, the report's pause, a terminal that does
+not read): exit status 128 + signal, the end within a bound, terminal modes and screen restored,
+the file as the edits left it.
 
 Every case uses its own tmux server socket and folder; every wait has a time limit.
 """
 
 import argparse
 import concurrent.futures
+import fcntl
 import os
+import pty
 import random
 import re
+import select
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tmux_pane import Failure, Pane as _Pane, check  # noqa: E402
+from tmux_pane import Failure, Pane as _Pane, check, kernel_wait, running  # noqa: E402
+from tmux_pane import wait_until_ended  # noqa: E402
 
 MESSAGE = re.compile(r"Offset (\d{3}) changed from ([0-9A-F]{2}) to ([0-9A-F]{2})")
 ACE_ROW1_BASE = 0x0516
@@ -38,9 +46,7 @@ class Pane(_Pane):
 
     def __init__(self, name, workdir, program):
         self.program = program
-        command = ("stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; "
-                   "stty -g > stty.after; (exit $status)" % shlex.quote(program))
-        super().__init__("crash-" + name, workdir, command)
+        super().__init__("crash-" + name, workdir, shlex.quote(program), record_modes=True)
 
     def program_pid(self):
         return super().program_pid(self.program)
@@ -82,14 +88,6 @@ def type_value(pane, value, alive=lambda: True):
 def read(path):
     with open(path, "rb") as data:
         return data.read()
-
-
-def running(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
 
 
 def loaded(screen):
@@ -177,48 +175,180 @@ def case_sigkill(args):
           "before the kill" % (len(results), edits, landed))
 
 
-def signal_run(args, program, mode, sig):
-    rng = random.Random("%s %s %d" % (os.path.basename(program), mode, sig))
-    work = tempfile.mkdtemp(prefix="kvq-signal-")
-    name, original, base = (ace_files if program == args.ace else roster_files)(work, rng)
-    first = 1 if program == args.ace else 0
-    pane = Pane("%s-%s-%d" % (os.path.basename(program), mode, sig), work, program)
-    edits = []
+# Signals whose default action ends a process; the program must give the terminal back and end
+# with status 128 + n. A crash signal is re-raised after the restore: the shell shows 128 + n too.
+ENDING = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
+          signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPIPE,
+          signal.SIGPROF)
+CRASH = (signal.SIGSEGV,)
+STATES = ("picker", "command loop", "value entry", "before the screen")
+# (program, state, signal). Every signal in every state of the ace editor; the roster editor has
+# the same host, so a few signals show it is wired the same way. "report pause": the error
+# report's pause after a refused load; "output not read": a pseudo-terminal nobody reads, with the
+# program blocked in writing a frame.
+SIGNAL_CASES = (
+    [("ace", state, sig) for state in STATES for sig in ENDING + CRASH]
+    + [("roster", state, sig) for state in STATES
+       for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1)]
+    + [("ace", "report pause", sig) for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM)]
+    + [("ace", "output not read", sig) for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+                                                   signal.SIGSEGV)]
+    + [("roster", "output not read", signal.SIGTERM)]
+)
+# Generous: the program must end within 100 ms, a slow machine may take longer to notice.
+END_BOUND = 3.0
+
+
+def ending_status(sig):
+    return 128 + sig
+
+
+def reach_state(pane, state, files):
+    """Brings the program in pane to state; returns the edits made on the way."""
+    _, original, base, first = files
+    if state == "before the screen":
+        pane.wait_text("Hit any key to return to system")
+        # The key is awaited in raw mode: the modes differ from the shell's until the end.
+        before = pane.modes_before()
+        pane.wait_for(lambda s: pane.modes_now() != before, "the raw input of the key prompt")
+        return []
+    pane.wait_for(lambda s: "Use arrow keys" in s[0], "the picker")
+    if state == "report pause":
+        pane.send("Enter")
+        pid = pane.program_pid()
+        pane.wait_for(lambda s: "nanosleep" in kernel_wait(pid), "the report's pause")
+        return []
+    if state == "picker":
+        return []
+    pane.send("Enter")
+    pane.wait_for(loaded, "the loaded record")
+    if state == "command loop":
+        return []
+    value = (original[base + first] + 1) % 256
+    pane.send("Enter")
+    pane.wait_for(lambda s: s[22].startswith("Change from"), "value entry")
+    type_value(pane, value)
+    pane.send("Enter")
+    pane.wait_for(lambda s: "changed from" in s[21], "the change message")
+    pane.wait_for(lambda s: s[22].startswith("Change from"), "the next prompt")
+    return [(base + first, value)]
+
+
+def signal_in_pane(program, state, sig, work, files):
+    name = files[0]
+    if state == "before the screen":
+        os.remove(os.path.join(work, "KVQ_ACE.DAT" if name == "ACE.DAT" else "KVQ_ROS.DAT"))
+    if state == "report pause":
+        os.remove(os.path.join(work, name))
+        os.mkdir(os.path.join(work, name))
+    pane = Pane("%s-%s-%d" % (os.path.basename(program), state.replace(" ", "-"), sig), work,
+                program)
+    what = "%s, %s, %s" % (os.path.basename(program), state, signal.Signals(sig).name)
     try:
-        pane.wait_for(lambda s: "Use arrow keys" in s[0], "the picker")
-        if mode != "picker":
-            pane.send("Enter")
-            pane.wait_for(loaded, "the loaded record")
-        if mode == "value entry":
-            value = (original[base + first] + 1) % 256
-            pane.send("Enter")
-            pane.wait_for(lambda s: s[22].startswith("Change from"), "value entry")
-            type_value(pane, value)
-            pane.send("Enter")
-            pane.wait_for(lambda s: "changed from" in s[21], "the change message")
-            pane.wait_for(lambda s: s[22].startswith("Change from"), "the next prompt")
-            edits.append((base + first, value))
-        os.kill(pane.program_pid(), sig)
+        edits = reach_state(pane, state, files)
+        pid = pane.program_pid()
+        os.kill(pid, sig)
+        elapsed = wait_until_ended(pid, END_BOUND)
         status, screen = pane.exit_status()
-        what = "%s, %s, signal %d" % (os.path.basename(program), mode, sig)
-        check(status == 128 + sig, "%s: exit status %d" % (what, status), screen)
-        check(screen[0] == "SHELL-SCREEN", "%s: the shell screen is back" % what, screen)
-        check(read(os.path.join(work, "stty.before")) == read(os.path.join(work, "stty.after")),
-              "%s: terminal modes restored" % what)
-        check(read(os.path.join(work, name)) == applied(original, edits),
-              "%s: the file holds exactly the edits made" % what)
+        check(status == ending_status(sig), "%s: exit status %d" % (what, status), screen)
+        check(screen[0] == "SHELL-SCREEN" and not pane.alternate_screen(),
+              "%s: the shell screen is back" % what, screen)
+        pane.check_modes_restored(what)
     finally:
         pane.close()
+    if state != "report pause":
+        check(read(os.path.join(work, name)) == applied(files[1], edits),
+              "%s: the file holds exactly the edits made" % what)
+    return elapsed
+
+
+def set_size(fd, columns, rows=25):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def read_for(fd, until, bound):
+    """What fd gives until until(data) holds or nothing more comes for bound seconds."""
+    data = b""
+    while not until(data):
+        if not select.select([fd], [], [], bound)[0]:
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def signal_unread(program, sig, work, files):
+    """The program on a pseudo-terminal whose reader stops reading once the picker is up. Full
+    redraws (a resize each) fill the terminal's buffer until the program blocks writing; the
+    signal must end it at once, with the modes back and the bytes that leave the alternate screen
+    as the last output."""
+    what = "%s, output not read, %s" % (os.path.basename(program), signal.Signals(sig).name)
+    master, slave = pty.openpty()
+    process = None
+    try:
+        set_size(master, 80)
+        modes = termios.tcgetattr(slave)
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave, cwd=work,
+                                   env=env, start_new_session=True)
+        shown = read_for(master, lambda d: b"Use arrow keys" in d, 5.0)
+        check(b"Use arrow keys" in shown, "%s: the picker did not show" % what)
+        deadline = time.monotonic() + 10
+        columns = 80
+        while kernel_wait(process.pid) != "wait_woken":
+            check(time.monotonic() < deadline, "%s: output never blocked" % what)
+            columns = 161 - columns  # 80 and 81: large enough, a full redraw each
+            set_size(master, columns)
+            os.kill(process.pid, signal.SIGWINCH)
+            time.sleep(0.01)
+        os.kill(process.pid, sig)
+        elapsed = wait_until_ended(process.pid, END_BOUND)
+        status = process.wait(timeout=5)
+        status = status if status >= 0 else 128 - status
+        check(status == ending_status(sig), "%s: exit status %d" % (what, status))
+        check(termios.tcgetattr(slave) == modes, "%s: the terminal modes are not restored" % what)
+        leave = subprocess.run(["tput", "-T", "xterm-256color", "rmcup"], capture_output=True,
+                               check=True).stdout
+        rest = read_for(master, lambda d: False, 0.3)
+        check(leave and rest.endswith(leave),
+              "%s: the output does not end leaving the alternate screen: %r" % (what, rest[-40:]))
+    finally:
+        if process and process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(master)
+        os.close(slave)
+    check(read(os.path.join(work, files[0])) == files[1], "%s: the file changed" % what)
+    return elapsed
+
+
+def signal_run(args, program_name, state, sig):
+    program = args.ace if program_name == "ace" else args.roster
+    rng = random.Random("%s %s %d" % (program_name, state, sig))
+    work = tempfile.mkdtemp(prefix="kvq-signal-")
+    try:
+        name, original, base = (ace_files if program_name == "ace" else roster_files)(work, rng)
+        files = (name, original, base, 1 if program_name == "ace" else 0)
+        if state == "output not read":
+            return state, signal_unread(program, sig, work, files)
+        return state, signal_in_pane(program, state, sig, work, files)
+    finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
 def case_signals(args):
-    runs = [(p, m, s) for p in (args.ace, args.roster)
-            for m in ("picker", "command loop", "value entry")
-            for s in (signal.SIGTERM, signal.SIGHUP)]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        list(pool.map(lambda r: signal_run(args, *r), runs))
-    print("%d signal runs: status, terminal and files as expected" % len(runs))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(lambda c: signal_run(args, *c), SIGNAL_CASES))
+    print("%d signal cases: status, terminal modes, screen and files as expected" % len(results))
+    for state in dict.fromkeys(r[0] for r in results):
+        times = sorted(r[1] * 1000 for r in results if r[0] == state)
+        print("  %-18s signal to end: median %.1f ms, max %.1f ms" % (
+            state, times[len(times) // 2], times[-1]))
 
 
 def main():

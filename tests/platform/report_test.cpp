@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
 #include "platform/console.h"
 #include "platform/program.h"
+#include "platform/speaker.h"
 #include "test_support.h"
 
 namespace {
@@ -47,13 +50,17 @@ TEST(ReportTest, BeforeTheTextModeTheReportIsPlainLines) {
                                           "[0-9A-F]{4}:[0-9A-F]{4}")));
 }
 
-TEST(ReportTest, OnTheScreenItFollowsTheCursorAndWaitsForAKeyAtAConsole) {
+TEST(ReportTest, OnTheScreenItFollowsTheCursorClearsItsRowsAndWaitsForAKeyAtAConsole) {
   platform::ScriptReset();
   platform::SetModuleName("TZROSTER");
   platform::ScriptSetInteractive(true);
   platform::ScriptKey('x');
   const platform::RunOutcome outcome = platform::RunScripted([] {
     platform::SelectTextMode();
+    for (int row = 20; row <= 24; ++row) {
+      platform::SetCursor(row, 1);
+      platform::WriteText(std::string(80, 'o'));  // older text on every row the report uses
+    }
     platform::SetCursor(22, 1);
     platform::WriteText("Offset");
     platform::Fail("Path/File access error", 0x0F10, 0x0030);
@@ -62,12 +69,61 @@ TEST(ReportTest, OnTheScreenItFollowsTheCursorAndWaitsForAKeyAtAConsole) {
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(platform::ScriptPressesLeft(), 0);  // the key was awaited
   // Line end, report line, line end, blank line, prompt, line end: the last two line ends on
-  // row 24 scroll the text area twice.
-  EXPECT_EQ(ScreenText(20, 1, 6), "Offset");
+  // row 24 scroll the text area twice. The row the cursor was on keeps what is right of it.
+  EXPECT_EQ(ScreenText(20), "Offset" + std::string(74, 'o'));
   const std::string line = "Path/File access error in module TZROSTER at address 0F10:0030";
   EXPECT_EQ(ScreenText(21), line + std::string(80 - line.size(), ' '));
   EXPECT_EQ(ScreenText(22), std::string(80, ' '));
-  EXPECT_EQ(ScreenText(23, 1, 32), "Hit any key to return to system ");
+  const std::string prompt = "Hit any key to return to system";
+  EXPECT_EQ(ScreenText(23), prompt + std::string(80 - prompt.size(), ' '));
+}
+
+// What the console showed (as presented) when the speaker clock was last asked to wait.
+std::string shownAtSleep;
+double fakeNow = 0;
+
+std::string ShownText() {
+  std::string text;
+  for (const auto& row : platform::ScriptShown().cells) {
+    for (const platform::Cell& cell : row) text += static_cast<char>(cell.code);
+    text += '\n';
+  }
+  return text;
+}
+
+void UseWatchingClock() {
+  shownAtSleep.clear();
+  fakeNow = 0;
+  platform::SetSpeakerClock({[] { return fakeNow; },
+                             [](double until) {
+                               shownAtSleep = ShownText();
+                               fakeNow = std::max(fakeNow, until);
+                             }});
+}
+
+TEST(ReportTest, TheReportIsShownBeforeItsPause) {
+  platform::ScriptReset();
+  platform::SetModuleName("KVQ-ACE");
+  platform::ScriptSetInteractive(true);
+  platform::ScriptKey('x');
+  UseWatchingClock();
+  platform::RunScripted([] {
+    platform::SelectTextMode();
+    platform::Fail("Disk full", 0x0F10, 0x0030);
+  });
+  EXPECT_NE(shownAtSleep.find("Disk full in module KVQ-ACE  at address 0F10:0030"),
+            std::string::npos);
+  EXPECT_NE(shownAtSleep.find("Hit any key to return to system"), std::string::npos);
+}
+
+TEST(ReportTest, WhatTheConsoleHoldsIsShownBeforeTheWaitForATone) {
+  platform::ScriptReset();
+  UseWatchingClock();
+  platform::SelectTextMode();
+  platform::PlayTone(40, 1);
+  platform::WriteText("before the second tone");
+  platform::PlayTone(70, 1);  // waits for the first tone
+  EXPECT_NE(shownAtSleep.find("before the second tone"), std::string::npos);
 }
 
 TEST(ReportTest, WithoutAConsoleNoKeyIsAwaited) {
@@ -79,6 +135,60 @@ TEST(ReportTest, WithoutAConsoleNoKeyIsAwaited) {
   });
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(platform::ScriptPressesLeft(), 1);
+}
+
+TEST(ReportTest, AltQFromTheHostClearsTheTextAndEndsWithZeroButKeepsTheReportsStatus) {
+  platform::ScriptReset();
+  platform::RunOutcome outcome = platform::RunScripted([] {
+    platform::SelectTextMode();
+    platform::WriteText("shown");
+    platform::QuitWithAltQ();
+  });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(ScreenText(1), std::string(80, ' '));
+
+  platform::ScriptReset();
+  platform::ScriptSetInteractive(true);
+  platform::ScriptAction([] { platform::QuitWithAltQ(); });  // Alt-Q at the report's key prompt
+  outcome = platform::RunScripted([] {
+    platform::SelectTextMode();
+    platform::Fail("Disk full", 1, 2);
+  });
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_FALSE(outcome.exhausted);
+}
+
+volatile sig_atomic_t usr1Caught = 0;
+
+TEST(ReportTest, AnEndingSignalWaitsForTheEndOfTheCriticalStepAndAReportEndsThatStep) {
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = [](int) { usr1Caught = usr1Caught + 1; };
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGUSR1, &action, &previous);
+  usr1Caught = 0;
+  platform::BeginCritical();
+  raise(SIGUSR1);
+  EXPECT_EQ(usr1Caught, 0);
+  platform::EndCritical();
+  EXPECT_EQ(usr1Caught, 1);
+
+  // A step that fails inside the section reports with the signals free again.
+  platform::ScriptReset();
+  platform::ScriptSetInteractive(true);
+  int caughtDuringReport = -1;
+  platform::ScriptAction([&caughtDuringReport] {
+    raise(SIGUSR1);
+    caughtDuringReport = usr1Caught;
+  });
+  platform::ScriptKey('x');
+  platform::RunScripted([] {
+    platform::SelectTextMode();
+    platform::BeginCritical();
+    platform::Fail("Disk full", 1, 2);
+  });
+  EXPECT_EQ(caughtDuringReport, 2);
+  sigaction(SIGUSR1, &previous, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 """One tmux server with one 80x25 pane, shared by the terminal and crash tests.
 
 The pane runs a shell command in a work folder, with TERM xterm-256color and a UTF-8 locale, and
-prints EXIT=<status> after it, so a test can read how the program ended from the screen."""
+prints EXIT=<status> after it, so a test can read how the program ended from the screen. With
+record_modes the shell writes the terminal modes (stty -g) to stty.before and stty.after around
+the command and prints SHELL-SCREEN on the first row before it."""
 
 import os
 import re
@@ -18,6 +20,34 @@ class Failure(Exception):
     pass
 
 
+def running(pid):
+    """True while pid exists and is no zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_until_ended(pid, bound):
+    """Seconds until pid ends; a Failure when it runs on past bound seconds."""
+    start = time.monotonic()
+    while running(pid):
+        check(time.monotonic() - start < bound, "still running %.1f s later" % bound)
+        time.sleep(0.0005)
+    return time.monotonic() - start
+
+
+def kernel_wait(pid):
+    """Where the kernel holds pid asleep: wait_woken for a blocked terminal write,
+    hrtimer_nanosleep for a pause, poll_schedule_timeout... for the wait for a key."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
 def check(condition, message, screen=None):
     if not condition:
         if screen is not None:
@@ -28,7 +58,10 @@ def check(condition, message, screen=None):
 class Pane:
     """name keeps parallel tests on separate tmux servers; command is shell text run in workdir."""
 
-    def __init__(self, name, workdir, command, env=None):
+    def __init__(self, name, workdir, command, env=None, record_modes=False):
+        if record_modes:
+            command = ("stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; "
+                       "stty -g > stty.after; (exit $status)" % command)
         self.socket = "kvq-%s-%d" % (name, os.getpid())
         self.workdir = workdir
         config = os.path.join(workdir, "tmux.conf")
@@ -89,6 +122,32 @@ class Pane:
                 return int(found.stdout.split()[0])
             check(time.monotonic() < deadline, "no %s process under the pane's shell" % name)
             time.sleep(0.02)
+
+    def tty(self):
+        return self.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
+
+    def alternate_screen(self):
+        return self.tmux("display-message", "-p", "-t", "main", "#{alternate_on}").strip() == "1"
+
+    def modes_now(self):
+        """The pane terminal's modes as stty -g gives them, read from outside."""
+        return subprocess.run(["stty", "-F", self.tty(), "-g"], capture_output=True, text=True,
+                              timeout=10, check=True).stdout
+
+    def modes_before(self):
+        with open(os.path.join(self.workdir, "stty.before")) as f:
+            return f.read()
+
+    def check_modes_restored(self, what):
+        with open(os.path.join(self.workdir, "stty.after")) as f:
+            check(f.read() == self.modes_before(), "%s: the terminal modes are not restored" % what)
+
+    def quit(self, what, status=0):
+        """Alt-Q; the program must end with status and leave the shell's screen."""
+        self.send("M-q")
+        ended, screen = self.exit_status()
+        check(ended == status, "%s: exit status %d after Alt-Q" % (what, ended), screen)
+        check(not self.alternate_screen(), "%s: the alternate screen is still on" % what, screen)
 
     def close(self):
         subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=10)

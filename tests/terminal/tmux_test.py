@@ -19,7 +19,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check  # noqa: E402
+from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check, kernel_wait  # noqa: E402
+from tmux_pane import running  # noqa: E402
 
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
@@ -252,26 +253,89 @@ def case_shift_tab_backspace(args, work):
     check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "nothing was written")
 
 
-def case_resize(args, work):
-    pane = start_ace(args, work, "resize")
+def full_screen(screen):
+    return (screen[1] == "═" * 55 + "╪" + "═" * 24 and screen[20].startswith("Offset:")
+            and screen[24].strip() != "")
+
+
+def case_too_small(args, work):
+    # While the size notice shows, no key reaches the editor (a whole edit typed there writes
+    # nothing) except Alt-Q; growing back draws the whole screen and keys act again.
+    before = file_bytes(os.path.join(work, "ACE.DAT"))
+    pane = start_ace(args, work, "small")
     try:
         load_first_pilot(pane)
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "24")
+        screen = pane.wait_text("has 80x24.")
+        notice = " ".join(screen)
+        check("needs 80x25" in notice and "Alt-Q quits" in notice, "the notice", screen)
+        for key in ("Enter", "Enter", "4", "1", "Enter", "Right"):
+            pane.send(key)
+            time.sleep(0.1)
         pane.tmux("resize-window", "-t", "main", "-x", "70", "-y", "20")
-        screen = pane.wait_text("has 70x20")
-        check(any("80x25" in line for line in screen), "the notice names the size needed", screen)
-        # Keys are still read while the terminal is too small.
-        pane.send("Right")
-        time.sleep(0.3)
+        pane.wait_text("has 70x20.")
         pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
-        screen = pane.wait_text("Offset: 002")
-        check(screen[1] == "═" * 55 + "╪" + "═" * 24, "the full screen is back", screen)
-        check(screen[24].strip() != "",
-              "the footer is back", screen)
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "exit status %d" % status, screen)
+        screen = pane.wait_for(full_screen, "the whole screen")
+        check(screen[20].startswith("Offset: 001") and screen[22].startswith("ARROWS - move"),
+              "the keys typed while too small did nothing", screen)
+        check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "a byte was written", screen)
+        pane.send("Right")
+        pane.wait_text("Offset: 002")
+        pane.tmux("resize-window", "-t", "main", "-x", "79", "-y", "25")
+        pane.wait_text("has 79x25.")
+        pane.quit("Alt-Q at the size notice")
+        check(not any("═" in line for line in pane.screen()), "the shell screen is back")
     finally:
         pane.close()
+    check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "a byte was written")
+
+
+REPORT = re.compile(r"^Disk full in module KVQ-ACE  at address [0-9A-F]{4}:[0-9A-F]{4} *$")
+
+
+def case_disk_full(args, work):
+    # A write over the file size limit: the "Disk full" report with status 1, on the screen while
+    # its pause runs, each of its rows cleared to the end. A report that waits while the terminal
+    # is too small takes no key until it shows again.
+    before = file_bytes(os.path.join(work, "ACE.DAT"))
+    pane = Pane("full", work, "ulimit -f 1; %s" % shlex.quote(args.ace), record_modes=True)
+    try:
+        pane.wait_text("Use arrow keys")
+        screen = load_first_pilot(pane)
+        old = grid_cell(screen, 1)
+        new = "3F" if old != "3F" else "40"
+        pane.send("Enter")
+        pane.wait_text("Change from %s to .." % old)
+        pane.send(new[0])
+        pane.wait_text("Change from %s to %s." % (old, new[0]))
+        pane.send(new[1])
+        pane.wait_text("Change from %s to %s " % (old, new))
+        pid = pane.program_pid(args.ace)
+        pane.send("Enter")
+        screen = pane.wait_for(lambda s: any(REPORT.match(l) for l in s), "the report")
+        where = kernel_wait(pid)
+        check("nanosleep" in where, "the report showed only after its pause (%s)" % where, screen)
+        row = next(r for r, line in enumerate(screen) if REPORT.match(line))
+        check(screen[row + 1].strip() == "" and
+              screen[row + 2].rstrip() == "Hit any key to return to system",
+              "the report's rows are cleared", screen)
+        pane.wait_for(lambda s: "poll" in kernel_wait(pid), "the wait for the key")
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "24")
+        pane.wait_text("has 80x24.")
+        pane.send("x")
+        time.sleep(0.3)
+        check(running(pid), "a key at the size notice ended the report", pane.screen())
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+        pane.wait_for(lambda s: any(REPORT.match(l) for l in s), "the report again")
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+        check(screen[0] == "SHELL-SCREEN" and not pane.alternate_screen(),
+              "the shell screen is back", screen)
+        pane.check_modes_restored("disk full")
+    finally:
+        pane.close()
+    check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "the file changed")
 
 
 def visible_cells(lines):
@@ -381,28 +445,6 @@ def case_stop_and_continue(args, work):
         check(status == 0, "exit status %d" % status, screen)
     finally:
         pane.close()
-
-
-def case_signals(args, work):
-    # Ending signals exit with 128 + signal; a crash signal restores the terminal and still kills
-    # the program, so the shell reports it the same way.
-    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGSEGV):
-        name = signal.Signals(number).name
-        command = "stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; " \
-                  "stty -g > stty.after; sh -c \"exit $status\"" % shlex.quote(args.ace)
-        pane = Pane("signal-%d" % number, work, command)
-        try:
-            pane.wait_text("Use arrow keys")
-            os.kill(pane.program_pid(args.ace), number)
-            status, screen = pane.exit_status()
-            check(status == 128 + number, "%s: exit status %d" % (name, status), screen)
-            check(screen[0] == "SHELL-SCREEN", "%s: the shell screen is restored" % name, screen)
-            check(not any("═" in line for line in screen), "%s: no frame is left" % name, screen)
-        finally:
-            pane.close()
-        check(file_bytes(os.path.join(work, "stty.before")) ==
-              file_bytes(os.path.join(work, "stty.after")),
-              "%s: the terminal modes are restored" % name)
 
 
 def case_not_a_terminal(args, work):
