@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/program.h"
 
@@ -76,14 +77,21 @@ auto RetryInterrupted(Call call) {
   }
 }
 
-[[noreturn]] void FailWith(int error, FileStep step) {
-  Fail(FileErrorMessage(error), kFileSegment, step);
+// The file the layer works on, named in the line on standard error after a report.
+std::string activePath;
+
+// Ends with the report for error; reason says why in words where the system's text for error
+// would not (a FIFO refused as an access error, say).
+[[noreturn]] void FailWith(int error, FileStep step, const char* reason = nullptr) {
+  Fail(FileErrorMessage(error), kFileSegment, step,
+       {activePath, reason != nullptr ? reason : std::strerror(error)});
 }
 
 // Closes the file before the report, so that none stays open while the report waits for a key.
-[[noreturn]] void FailClosing(FileHandle& handle, int error, FileStep step) {
+[[noreturn]] void FailClosing(FileHandle& handle, int error, FileStep step,
+                              const char* reason = nullptr) {
   handle = FileHandle{};
-  FailWith(error, step);
+  FailWith(error, step, reason);
 }
 
 void CloseReporting(FileHandle& handle, FileStep step) {
@@ -93,6 +101,7 @@ void CloseReporting(FileHandle& handle, FileStep step) {
 }
 
 int OpenPath(const std::string& path, int flags, int mode = 0) {
+  activePath = path;
   return RetryInterrupted([&] { return calls.open(path.c_str(), flags | kOpenFlags, mode); });
 }
 
@@ -102,7 +111,7 @@ FileIdentity RegularFileIdentity(FileHandle& handle, FileStep step) {
   if (RetryInterrupted([&] { return calls.fstat(handle.Get(), &info); }) != 0) {
     FailClosing(handle, errno, step);
   }
-  if (!S_ISREG(info.st_mode)) FailClosing(handle, EACCES, step);
+  if (!S_ISREG(info.st_mode)) FailClosing(handle, EACCES, step, "not a regular file");
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
@@ -224,7 +233,11 @@ ByteFile OpenByteFile(std::string_view name) {
     // Nothing is there, or a symlink that leads nowhere: only a new file of this folder is made,
     // never one at a link's target. A link in the way fails with EEXIST.
     fd = OpenPath(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0) FailWith(errno == EEXIST ? EACCES : errno, kStepCreate);
+    if (fd < 0 && errno == EEXIST) {
+      FailWith(EACCES, kStepCreate, "a symbolic link that leads nowhere is in its place");
+    }
+    if (fd < 0) FailWith(errno, kStepCreate);
+    NoteCreatedFile(path);
     file.writable = true;
   } else if (fd < 0) {
     // A file that may only be read still serves reads; writing to it fails later.
@@ -240,13 +253,15 @@ ByteFile OpenLoadedByteFile(std::string_view name, const FileIdentity& loaded) {
   const std::string path = ResolveFileName(name);
   const int fd = OpenPath(path, O_RDWR);
   // A missing file is not the one loaded, whatever might be created in its place.
-  if (fd < 0) FailWith(errno == ENOENT ? EACCES : errno, kStepOpenLoaded);
+  if (fd < 0 && errno == ENOENT) FailWith(EACCES, kStepOpenLoaded, "it is gone since it was read");
+  if (fd < 0) FailWith(errno, kStepOpenLoaded);
   ByteFile file;
   file.handle = FileHandle(fd);
   file.writable = true;
   file.identity = RegularFileIdentity(file.handle, kStepOpenLoaded);
   if (loaded == FileIdentity{} || file.identity != loaded) {
-    FailClosing(file.handle, EACCES, kStepIdentity);
+    FailClosing(file.handle, EACCES, kStepIdentity,
+                "another file is in its place since it was read");
   }
   return file;
 }
@@ -261,12 +276,14 @@ std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint
 }
 
 void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
-  if (!file.writable || offset < 0) FailClosing(file.handle, EACCES, kStepWrite);
+  if (!file.writable || offset < 0) {
+    FailClosing(file.handle, EACCES, kStepWrite, "it can only be read");
+  }
   BeginCritical();  // a signal waits until the byte is written and synced
   const long put = RetryInterrupted(
       [&] { return calls.pwrite(file.handle.Get(), &value, 1, static_cast<long>(offset)); });
   if (put < 0) FailClosing(file.handle, errno, kStepWrite);
-  if (put != 1) FailClosing(file.handle, ENOSPC, kStepWrite);
+  if (put != 1) FailClosing(file.handle, ENOSPC, kStepWrite, "nothing was written");
   const int synced = RetryInterrupted([&] { return calls.fsync(file.handle.Get()); });
   EndCritical();
   if (synced < 0) FailClosing(file.handle, errno, kStepSync);
@@ -299,7 +316,8 @@ std::string ReadTextItem(TextFile& file) {
   SkipBlanks(file);
   if (PeekText(file) == kEndOfText) {
     file.handle = FileHandle{};
-    Fail("Input past end of file", kFileSegment, kStepItem);
+    Fail("Input past end of file", kFileSegment, kStepItem,
+         {activePath, "it ends where another item is expected"});
   }
   std::string item;
   // Characters beyond the limit are read past and dropped.

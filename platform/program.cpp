@@ -1,6 +1,11 @@
 #include "platform/program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/host.h"
@@ -12,6 +17,9 @@ namespace {
 
 std::string moduleName = "        ";
 std::string reportLine;
+std::string reportMessage;
+FailureCause reportCause;
+std::vector<std::string> createdFiles;
 bool reporting = false;  // Fail is showing the report
 
 bool critical = false;
@@ -56,7 +64,8 @@ const std::string& LastReportLine() {
   return reportLine;
 }
 
-void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset) {
+void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
+          const FailureCause& cause) {
   EndCritical();
   struct Reporting {
     Reporting() { reporting = true; }
@@ -64,6 +73,8 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset)
   } scope;
   reportLine = std::string(message) + " in module " + moduleName + " at address " +
                HexWord(segment) + ":" + HexWord(offset);
+  reportMessage = std::string(message);
+  reportCause = cause;
   const bool onScreen = Console().textMode && HostScreenActive();
   if (onScreen) {
     WriteLine("");
@@ -135,6 +146,34 @@ void EndCritical() {
   sigprocmask(SIG_SETMASK, &maskBeforeCritical, nullptr);
 }
 
+void ResetReports() {
+  reportLine.clear();
+  reportMessage.clear();
+  reportCause = {};
+  createdFiles.clear();
+}
+
+void NoteCreatedFile(std::string_view name) {
+  createdFiles.emplace_back(name);
+}
+
+std::string ExitNotes(std::string_view program, std::string_view folder) {
+  std::string notes;
+  if (!reportLine.empty()) {
+    notes += reportLine + "\n";
+    notes += std::string(program) + ": ";
+    if (!reportCause.file.empty()) notes += reportCause.file + ": ";
+    notes += reportMessage;
+    if (!reportCause.reason.empty()) notes += " (" + reportCause.reason + ")";
+    notes += " in " + std::string(folder) + "\n";
+  }
+  for (const std::string& name : createdFiles) {
+    notes += std::string(program) + ": created " + name + " in " + std::string(folder) +
+             "; it was not there\n";
+  }
+  return notes;
+}
+
 int RunProgram(void (*start)()) {
   HostBeginProgram();
   int status = 0;
@@ -144,6 +183,17 @@ int RunProgram(void (*start)()) {
     status = exit.status;
   }
   HostShutdown(status);
+  std::string folder = "the current folder";
+  if (char* path = getcwd(nullptr, 0)) {
+    folder = path;
+    std::free(path);
+  }
+  const std::string notes = ExitNotes(program_invocation_short_name, folder);
+  if (!notes.empty()) {
+    std::fflush(stdout);
+    std::fputs(notes.c_str(), stderr);
+    std::fflush(stderr);
+  }
   return status;
 }
 

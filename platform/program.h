@@ -20,14 +20,33 @@ void SetModuleName(std::string_view name);
 // Ends the program with exit status 0; the screen keeps what it shows.
 [[noreturn]] void EndProgram();
 
+// What a report is about, for the line on standard error after the terminal is given back: the
+// file as it was resolved (empty when none) and the system's reason.
+struct FailureCause {
+  std::string file;
+  std::string reason;
+};
+
 // Ends the program with the error report: a line end, the message, " in module ", the module
 // name, " at address SSSS:OOOO", a line end, and at an interactive console the key prompt. Each
 // row the report writes on is cleared to its end. The address identifies the failing step. The
 // exit status is 1.
-[[noreturn]] void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset);
+[[noreturn]] void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
+                       const FailureCause& cause = {});
 
 // The report's message line as last written ("File not found in module ..."), or empty.
 const std::string& LastReportLine();
+
+// Forgets the last report and the created files, for tests that run many programs in one process.
+void ResetReports();
+
+// Records that a data file the program needed was not there and has been created empty.
+void NoteCreatedFile(std::string_view name);
+
+// What the program says on standard error once the terminal is given back: the report line and
+// the line that names the file, the reason and the folder; then each file created during the
+// run. program is the command's name ("kvq-ace"), folder the current directory.
+std::string ExitNotes(std::string_view program, std::string_view folder);
 
 // Alt-Q where the editor cannot see it (while the terminal is too small): ends the program as
 // Alt-Q does in the editor, text area cleared and status 0; during the error report it ends with
@@ -43,7 +62,8 @@ sigset_t EndingSignals();
 void BeginCritical();
 void EndCritical();
 
-// Runs a program's start-up until it ends; returns the exit status.
+// Runs a program's start-up until it ends, gives the terminal back, writes the exit notes to
+// standard error and returns the exit status.
 int RunProgram(void (*start)());
 
 }  // namespace platform

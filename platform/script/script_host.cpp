@@ -84,6 +84,7 @@ void ScriptReset() {
   shown = Console();
   ResetSpeaker();
   SetSpeakerClock({FakeNow, FakeSleepUntil});
+  ResetReports();
 }
 
 void ScriptKey(char key) {

@@ -840,8 +840,6 @@ void HostShutdown(int) {
   restoreLength = 0;
   modesChanged = 0;
   session.active = false;
-  // The report shown on the screen went with the alternate screen; the shell keeps this copy.
-  if (!LastReportLine().empty()) std::fprintf(stderr, "%s\n", LastReportLine().c_str());
 }
 
 }  // namespace platform

@@ -188,4 +188,59 @@ TEST_F(RefusalTest, FullDiskReportsAndKeepsEarlierEdits) {
   for (std::size_t i = 1024; i < now.size(); ++i) EXPECT_EQ(now[i], 0) << "offset " << i;
 }
 
+// After the terminal is given back, the report is repeated on standard error with a line that
+// names the file as resolved, the message, the system's reason and the folder; a data file the
+// run had to create is named too.
+TEST_F(RefusalTest, ExitNotesNameTheFileTheReasonAndTheFolder) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+    const char* notes;
+  };
+  const Case cases[] = {
+      {"missing description file", [] { std::filesystem::remove("KVQ_ACE.DAT"); },
+       "File not found in module KVQ-ACE  at address 0F10:0060\n"
+       "kvq-ace: KVQ_ACE.DAT: File not found (No such file or directory) in /game\n"},
+      {"refused write",
+       [] {
+         Refuse({Refusal::kPwrite, EACCES, ""}, 0);
+         faults::PickFirstAndEdit("42");
+       },
+       "Path/File access error in module KVQ-ACE  at address 0F10:0030\n"
+       "kvq-ace: ACE.DAT: Path/File access error (Permission denied) in /game\n"},
+      {"full disk",
+       [] {
+         Refuse({Refusal::kPwrite, ENOSPC, ""}, 0);
+         faults::PickFirstAndEdit("42");
+       },
+       "Disk full in module KVQ-ACE  at address 0F10:0030\n"
+       "kvq-ace: ACE.DAT: Disk full (No space left on device) in /game\n"},
+      {"not a regular file",
+       [] {
+         std::filesystem::remove("ACE.DAT");
+         std::filesystem::create_directory("ACE.DAT");
+         platform::ScriptKey('\r');
+       },
+       "Path/File access error in module KVQ-ACE  at address 0F10:0014\n"
+       "kvq-ace: ACE.DAT: Path/File access error (not a regular file) in /game\n"},
+      {"created data file",
+       [] {
+         std::filesystem::remove("ACE.DAT");
+         platform::ScriptPresses({"\r", platform::kKeyAltQ});
+       },
+       "kvq-ace: created ACE.DAT in /game; it was not there\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ScriptReset();
+    faults::WriteAceDescriptions();
+    std::filesystem::remove_all("ACE.DAT");
+    WriteBytes("ACE.DAT", AceBytes());
+    c.arrange();
+    platform::RunScripted(ace::Start);
+    platform::SetFileCalls(platform::SystemFileCalls());
+    EXPECT_EQ(platform::ExitNotes("kvq-ace", "/game"), c.notes);
+  }
+}
+
 }  // namespace

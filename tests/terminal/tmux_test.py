@@ -491,8 +491,11 @@ def case_report_on_screen(args, work):
         pane.close()
     with open(os.path.join(work, "stderr.txt")) as f:
         err = f.read()
-    check(err.endswith("\n") and err.count("\n") == 1 and err.strip() in report[0],
-          "stderr repeats the report once: %r" % err)
+    lines = err.split("\n")
+    check(len(lines) == 3 and lines[2] == "" and lines[0] in report[0],
+          "stderr repeats the report once, then names the file: %r" % err)
+    check(lines[1] == "kvq-ace: ACE.DAT: Path/File access error (not a regular file) in " + work,
+          "the line that names the file: %r" % err)
 
 
 def case_report_before_screen(args, work):
