@@ -1,6 +1,7 @@
 #include <deque>
 #include <variant>
 
+#include "platform/below.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/program.h"
@@ -16,6 +17,7 @@ std::deque<Press> script;
 std::deque<std::string> typeAhead;
 bool screenActive = false;
 bool interactive = false;
+int rowsBelow = 0;
 double fakeNow = 0;
 
 double FakeNow() {
@@ -61,14 +63,19 @@ bool HostInteractive() {
 void HostShutdown(int) {
   screenActive = false;
 }
+int HostRowsBelowScreen() {
+  return rowsBelow;
+}
 
 void ScriptReset() {
   script.clear();
   typeAhead.clear();
   screenActive = false;
   interactive = false;
+  rowsBelow = 0;
   fakeNow = 0;
   ResetConsole();
+  SetBelowLines({}, {});
   ResetSpeaker();
   SetSpeakerClock({FakeNow, FakeSleepUntil});
 }
@@ -99,6 +106,10 @@ int ScriptPressesLeft() {
 
 void ScriptSetInteractive(bool on) {
   interactive = on;
+}
+
+void ScriptSetRowsBelow(int rows) {
+  rowsBelow = rows;
 }
 
 double ScriptClockNow() {

@@ -763,4 +763,8 @@ void HostShutdown(int) {
   if (!LastReportLine().empty()) std::fprintf(stderr, "%s\n", LastReportLine().c_str());
 }
 
+int HostRowsBelowScreen() {
+  return 0;
+}
+
 }  // namespace platform
