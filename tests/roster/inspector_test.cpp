@@ -23,6 +23,10 @@ TEST_F(RosterInspectorTest, PickerBaseThenTheNameBytes) {
   Keys("\r");
   Capture(loaded);
   Arrow(kRight);  // offset 1
+  std::string name[2];
+  Capture(name);
+  Arrow(kRight, 15);
+  Keys("\r");  // Enter on the skipped offset 16 moves to 17
   ASSERT_TRUE(Run().exhausted);
 
   EXPECT_EQ(opened[0], "ROSTER.DAT  376 bytes = 0x0178");
@@ -32,8 +36,10 @@ TEST_F(RosterInspectorTest, PickerBaseThenTheNameBytes) {
   // "ENTRY-02-ABCDEFG": E and N, then N and T.
   EXPECT_EQ(loaded[1],
             "0x0080 128 = 0x0080+000     45h  69  +69 01000101 'E'  le16 4E45h 20037 +20037");
-  EXPECT_EQ(platform::BelowLine(1),
+  EXPECT_EQ(name[1],
             "0x0081 129 = 0x0080+001     4Eh  78  +78 01001110 'N'  le16 544Eh 21582 +21582");
+  EXPECT_EQ(platform::BelowLine(1),
+            "0x0091 145 = 0x0080+017     31h  49  +49 00110001 '1'  le16 3231h 12849 +12849");
 }
 
 }  // namespace
