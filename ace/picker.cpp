@@ -9,6 +9,7 @@
 #include "ace/table.h"
 #include "core/colors.h"
 #include "core/grid.h"
+#include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
@@ -85,6 +86,8 @@ void OpenPicker(const core::LoopState& state, const std::string& description) {
 void SelectPilot(core::LoopState& state) {
   for (;;) {
     MarkRow(state.EntryIndex, true);
+    core::InspectSelection("ACE.DAT", state.EntryIndex, RecordBaseOf(state.EntryIndex),
+                           kRecordLength);
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
     core::QuitOnAltQ(token);
     const bool escBack = token == "\x1b" && state.LoadedFlag == 1;

@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 #include "core/grid.h"
+#include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/prompt.h"
@@ -30,6 +31,7 @@ void ValueEntry(const EditorProfile& profile, const OffsetDescriptions& descript
     if (state.CursorOffset > profile.RecordLength - 1) state.CursorOffset = profile.FirstOffset;
     if (state.CursorOffset < profile.FirstOffset) state.CursorOffset = profile.RecordLength - 1;
     MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], true);
+    InspectCursor(profile, state);
     if (IsSkipOffset(profile, state.NextOffset)) break;
   }
   PutText(kMessageRow, 1, blanks);
@@ -75,6 +77,7 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
     if (state.PendingCursor != kNoPendingCursor) {
       state.CursorOffset = state.PendingCursor;
       MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], false);
+      InspectCursor(profile, state);
     }
     state.PendingCursor = kNoPendingCursor;
     const KeyToken token = NormaliseToken(ReadKeyToken());
@@ -100,6 +103,7 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
       if (IsSkipOffset(profile, k)) {
         state.CursorOffset = profile.SkipOffset + 1;
         MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], true);
+        InspectCursor(profile, state);
       } else {
         ValueEntry(profile, descriptions, state);
       }

@@ -7,6 +7,7 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
+#include "platform/below.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
@@ -64,6 +65,7 @@ void DrawPickerRows(int offset, std::string_view description) {
 void QuitOnAltQ(std::string_view token) {
   if (token != "AQ") return;
   platform::ClearText();
+  platform::SetBelowLines({}, {});
   platform::EndProgram();
 }
 

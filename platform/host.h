@@ -31,5 +31,8 @@ void HostBell();
 bool HostInteractive();
 // Ends the session before the program exits with status (restores the terminal).
 void HostShutdown(int status);
+// Terminal rows below the 80x25 screen, where the lines of platform/below.h can show; 0 when the
+// terminal has 25 rows or fewer.
+int HostRowsBelowScreen();
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "core/colors.h"
 #include "core/grid.h"
+#include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
@@ -58,6 +59,8 @@ void OpenPicker(RosterState& roster, const core::LoopState& state, const std::st
 void SelectEntry(RosterState& roster, core::LoopState& state) {
   for (bool enter = false; !enter;) {
     MarkEntry(roster, state.EntryIndex);
+    core::InspectSelection(ReadFileName, state.EntryIndex, RecordBaseOf(roster, state.EntryIndex),
+                           kEntryLength);
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
     core::QuitOnAltQ(token);
     enter = token == "\r";

@@ -1,6 +1,7 @@
 #include <deque>
 #include <variant>
 
+#include "platform/below.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/program.h"
@@ -17,6 +18,7 @@ std::deque<std::string> typeAhead;
 bool screenActive = false;
 ConsoleState shown;
 bool interactive = false;
+int rowsBelow = 0;
 double fakeNow = 0;
 
 double FakeNow() {
@@ -73,15 +75,20 @@ bool HostInteractive() {
 void HostShutdown(int) {
   screenActive = false;
 }
+int HostRowsBelowScreen() {
+  return rowsBelow;
+}
 
 void ScriptReset() {
   script.clear();
   typeAhead.clear();
   screenActive = false;
   interactive = false;
+  rowsBelow = 0;
   fakeNow = 0;
   ResetConsole();
   shown = Console();
+  SetBelowLines({}, {});
   ResetSpeaker();
   SetSpeakerClock({FakeNow, FakeSleepUntil});
   ResetReports();
@@ -113,6 +120,10 @@ int ScriptPressesLeft() {
 
 void ScriptSetInteractive(bool on) {
   interactive = on;
+}
+
+void ScriptSetRowsBelow(int rows) {
+  rowsBelow = rows;
 }
 
 double ScriptClockNow() {

@@ -842,4 +842,8 @@ void HostShutdown(int) {
   session.active = false;
 }
 
+int HostRowsBelowScreen() {
+  return 0;
+}
+
 }  // namespace platform

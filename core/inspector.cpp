@@ -1,0 +1,121 @@
+#include "core/inspector.h"
+
+#include <cstdio>
+
+#include "core/grid.h"
+#include "core/loop.h"
+#include "platform/below.h"
+#include "platform/console.h"
+#include "platform/host.h"
+
+namespace core {
+namespace {
+
+// The place takes this many columns, so that the values behind it keep their columns as the
+// cursor moves.
+constexpr int kPlaceWidth = 26;
+
+std::string Printed(const char* format, auto... values) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of a cell's two hexadecimal characters; nothing for any other text.
+std::optional<std::uint8_t> CellValue(std::string_view text) {
+  if (text.size() != 2) return std::nullopt;
+  const int high = DigitValue(text[0]);
+  const int low = DigitValue(text[1]);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(high * 16 + low);
+}
+
+// The byte behind the cursor: the next cell on screen, or behind the record's last offset the
+// file's next byte.
+std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopState& state) {
+  const int next = state.CursorOffset + 1;
+  if (next >= profile.RecordLength) {
+    const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
+    return platform::PeekByteAt(profile.WriteFileName, std::int64_t{base} + next);
+  }
+  const int r = GridRow(next);
+  const int c = GridColumn(next);
+  const char text[] = {static_cast<char>(platform::ReadCell(r, c + 1)),
+                       static_cast<char>(platform::ReadCell(r, c + 2))};
+  return CellValue(std::string_view(text, 2));
+}
+
+}  // namespace
+
+std::string FileLine(const platform::FileFacts& facts) {
+  std::string line = facts.Path + "  ";
+  if (!facts.Found) return line + "not found: a load or an edit creates it empty";
+  if (!facts.Regular) return line + "not a regular file";
+  line += Printed("%lld bytes = 0x%04llX", static_cast<long long>(facts.Size),
+                  static_cast<unsigned long long>(facts.Size));
+  if (!facts.Writable) line += "  read-only";
+  return line;
+}
+
+std::string PlaceText(int recordBase, int offset) {
+  const long long place = static_cast<long long>(recordBase) + offset;
+  return Printed("0x%04llX %lld = 0x%04X+%03d", place, place, static_cast<unsigned>(recordBase),
+                 offset);
+}
+
+std::string ByteText(std::uint8_t value) {
+  std::string bits;
+  for (int bit = 7; bit >= 0; --bit) bits += (value >> bit) & 1 ? '1' : '0';
+  return Printed("%02Xh %3u %+4d %s '", value, static_cast<unsigned>(value),
+                 static_cast<int>(static_cast<std::int8_t>(value)), bits.c_str()) +
+         static_cast<char>(value) + "'";
+}
+
+std::string WordText(std::uint8_t low, std::optional<std::uint8_t> high) {
+  if (!high) return "le16 --";
+  const auto word = static_cast<std::uint16_t>(low | *high << 8);
+  return Printed("le16 %04Xh %5u %+6d", static_cast<unsigned>(word), static_cast<unsigned>(word),
+                 static_cast<int>(static_cast<std::int16_t>(word)));
+}
+
+std::string SelectionLine(int entryIndex, int recordBase, int recordLength,
+                          const platform::FileFacts& facts) {
+  const int last = recordBase + recordLength - 1;
+  std::string line =
+      Printed("record %d  base 0x%04X %d  to 0x%04X %d", entryIndex,
+              static_cast<unsigned>(recordBase), recordBase, static_cast<unsigned>(last), last);
+  if (facts.Regular && recordBase >= facts.Size) {
+    line += "  past the end of the file: reads as zeros";
+  } else if (facts.Regular && last >= facts.Size) {
+    line += "  the file ends inside it";
+  }
+  return line;
+}
+
+void InspectCursor(const EditorProfile& profile, const LoopState& state) {
+  if (platform::HostRowsBelowScreen() <= 0) return;
+  const platform::FileFacts facts = platform::FileFactsOf(profile.WriteFileName);
+  const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
+  std::string place = PlaceText(base, state.CursorOffset);
+  if (place.size() < kPlaceWidth) place.resize(kPlaceWidth, ' ');
+  std::string values = "--";
+  if (const std::optional<std::uint8_t> byte = CellValue(state.CellText)) {
+    values = ByteText(*byte) + "  " + WordText(*byte, NextByte(profile, state));
+  }
+  platform::SetBelowLines(FileLine(facts), place + "  " + values);
+}
+
+void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength) {
+  if (platform::HostRowsBelowScreen() <= 0) return;
+  const platform::FileFacts facts = platform::FileFactsOf(fileName);
+  platform::SetBelowLines(FileLine(facts),
+                          SelectionLine(entryIndex, recordBase, recordLength, facts));
+}
+
+}  // namespace core

@@ -1,0 +1,38 @@
+// The inspector: two lines below the 80x25 screen, for terminals taller than 25 rows, with what
+// the screen does not show: the data file as resolved, its length and whether this user may write
+// it, and the byte under the cursor in the forms a hex editor user reads. Both calls return at
+// once, touching no file, when the terminal has no rows below the screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/profile.h"
+#include "platform/file_facts.h"
+
+namespace core {
+
+// In the editor: the file line, then the cursor line for CursorOffset of the loaded record. The
+// bytes are the grid's: CellText and the next cell read back from the console; at the record's
+// last offset the next byte is the file's byte behind the record.
+void InspectCursor(const EditorProfile& profile, const LoopState& state);
+// In the picker: the file line, then the selected record's place in the file.
+void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength);
+
+// The pieces of the lines, each as it is shown.
+// "ACE.DAT  2676 bytes = 0x0A74  read-only"
+std::string FileLine(const platform::FileFacts& facts);
+// "0x0517 1303 = 0x0516+001": the file offset in hex and decimal, the record base in hex and the
+// offset in the record as the offset line numbers it.
+std::string PlaceText(int recordBase, int offset);
+// "41h  65  +65 01000001 'A'": hex, unsigned, signed, binary and the byte's glyph.
+std::string ByteText(std::uint8_t value);
+// "le16 4241h 16961 +16961": low then high byte, unsigned and signed; "le16 --" with no high byte.
+std::string WordText(std::uint8_t low, std::optional<std::uint8_t> high);
+// "record 3  base 0x02E8 744  to 0x0344 836", and a note when the file ends before the record.
+std::string SelectionLine(int entryIndex, int recordBase, int recordLength,
+                          const platform::FileFacts& facts);
+
+}  // namespace core

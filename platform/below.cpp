@@ -1,0 +1,26 @@
+#include "platform/below.h"
+
+#include "platform/console.h"
+
+namespace platform {
+namespace {
+
+std::string lines[2];
+const std::string kNoLine;
+
+std::string Cut(std::string_view text) {
+  return std::string(text.substr(0, static_cast<std::size_t>(kColumns)));
+}
+
+}  // namespace
+
+void SetBelowLines(std::string_view first, std::string_view second) {
+  lines[0] = Cut(first);
+  lines[1] = Cut(second);
+}
+
+const std::string& BelowLine(int i) {
+  return i == 0 || i == 1 ? lines[i] : kNoLine;
+}
+
+}  // namespace platform

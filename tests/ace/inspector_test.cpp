@@ -1,0 +1,89 @@
+// The inspector lines in the ace editor: the selected pilot's record in the picker, the loaded
+// record under the cursor, and no work at all when the terminal has no rows below the screen.
+#include "ace_fixture.h"
+#include "platform/below.h"
+#include "platform/file_facts.h"
+
+namespace ace_test {
+namespace {
+
+using testing_support::WriteBytes;
+
+int factCalls = 0;
+
+class AceInspectorTest : public AceTest {
+ protected:
+  void SetUp() override {
+    AceTest::SetUp();
+    factCalls = 0;
+    platform::FactCalls calls = platform::SystemFactCalls();
+    calls.stat = [](const char* path, struct stat* info) {
+      ++factCalls;
+      return platform::SystemFactCalls().stat(path, info);
+    };
+    calls.writable = [](const char* path) {
+      ++factCalls;
+      return platform::SystemFactCalls().writable(path);
+    };
+    platform::SetFactCalls(calls);
+  }
+  void TearDown() override {
+    platform::SetFactCalls(platform::SystemFactCalls());
+    AceTest::TearDown();
+  }
+  static void Capture(std::string (&lines)[2]) {
+    platform::ScriptAction(
+        [&lines] { lines[0] = platform::BelowLine(0), lines[1] = platform::BelowLine(1); });
+  }
+};
+
+TEST_F(AceInspectorTest, PickerNamesTheSelectedBaseAndTheLoadShowsTheCursor) {
+  WriteBytes("ACE.DAT", StandardAceFile());  // 3126 bytes
+  platform::ScriptSetRowsBelow(2);
+  std::string opened[2], moved[2], loaded[2], reopened[2];
+  Capture(opened);
+  Down();  // list row 2, base 0x085B
+  Capture(moved);
+  Enter();
+  Capture(loaded);
+  Press("L");
+  Capture(reopened);
+  ASSERT_TRUE(Run().exhausted);
+
+  EXPECT_EQ(opened[0], "ACE.DAT  3126 bytes = 0x0C36");
+  EXPECT_EQ(opened[1], "record 1  base 0x0516 1302  to 0x0572 1394");
+  EXPECT_EQ(moved[1], "record 2  base 0x085B 2139  to 0x08B7 2231");
+  EXPECT_EQ(loaded[0], opened[0]);
+  // Offset k of every record holds k: offset 1 and 2 make le16 0201h.
+  EXPECT_EQ(loaded[1],
+            "0x085C 2140 = 0x085B+001    01h   1   +1 00000001 '\x01'  le16 0201h   513   +513");
+  EXPECT_EQ(reopened[1], moved[1]);
+}
+
+TEST_F(AceInspectorTest, AScreenOf25RowsGetsNoLinesAndNoFileLookUps) {
+  WriteBytes("ACE.DAT", StandardAceFile());
+  // The same session with and without rows below: picker, moves, an edit, the picker again.
+  auto session = [] { Press("_\r>>^\r41\r\x1bL\x1b"); };
+  platform::ScriptSetRowsBelow(3);
+  session();
+  std::string tall[2];
+  Capture(tall);
+  ASSERT_TRUE(Run().exhausted);
+  EXPECT_GT(factCalls, 0);
+  EXPECT_NE(tall[1], "");
+
+  platform::ScriptReset();
+  WriteBytes("ACE.DAT", StandardAceFile());
+  factCalls = 0;
+  session();
+  std::string flat[2];
+  Capture(flat);
+  ASSERT_TRUE(Run().exhausted);
+  EXPECT_EQ(factCalls, 0);
+  EXPECT_EQ(flat[0], "");
+  EXPECT_EQ(flat[1], "");
+  EXPECT_EQ(testing_support::GridCell(83), "41");  // the edit took place all the same
+}
+
+}  // namespace
+}  // namespace ace_test

@@ -1,0 +1,46 @@
+// The inspector lines in the roster editor: the selected entry's base in the picker and the name
+// bytes under the cursor.
+#include "platform/below.h"
+#include "roster_fixture.h"
+
+namespace roster_fixture {
+namespace {
+
+void Capture(std::string (&lines)[2]) {
+  platform::ScriptAction(
+      [&lines] { lines[0] = platform::BelowLine(0), lines[1] = platform::BelowLine(1); });
+}
+
+class RosterInspectorTest : public RosterTest {};
+
+TEST_F(RosterInspectorTest, PickerBaseThenTheNameBytes) {
+  testing_support::WriteBytes("ROSTER.DAT", RosterFile(3, LongNames(3)));  // 376 bytes
+  platform::ScriptSetRowsBelow(4);
+  std::string opened[2], moved[2], loaded[2];
+  Capture(opened);
+  Arrow(kDown);  // entry 2 at 128
+  Capture(moved);
+  Keys("\r");
+  Capture(loaded);
+  Arrow(kRight);  // offset 1
+  std::string name[2];
+  Capture(name);
+  Arrow(kRight, 15);
+  Keys("\r");  // Enter on the skipped offset 16 moves to 17
+  ASSERT_TRUE(Run().exhausted);
+
+  EXPECT_EQ(opened[0], "ROSTER.DAT  376 bytes = 0x0178");
+  EXPECT_EQ(opened[1], "record 1  base 0x0004 4  to 0x007F 127");
+  EXPECT_EQ(moved[1], "record 2  base 0x0080 128  to 0x00FB 251");
+  EXPECT_EQ(loaded[0], "ROSTER.DAT  376 bytes = 0x0178");
+  // "ENTRY-02-ABCDEFG": E and N, then N and T.
+  EXPECT_EQ(loaded[1],
+            "0x0080 128 = 0x0080+000     45h  69  +69 01000101 'E'  le16 4E45h 20037 +20037");
+  EXPECT_EQ(name[1],
+            "0x0081 129 = 0x0080+001     4Eh  78  +78 01001110 'N'  le16 544Eh 21582 +21582");
+  EXPECT_EQ(platform::BelowLine(1),
+            "0x0091 145 = 0x0080+017     31h  49  +49 00110001 '1'  le16 3231h 12849 +12849");
+}
+
+}  // namespace
+}  // namespace roster_fixture
