@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # clang-tidy over the project's own sources with the checks in .clang-tidy, one process per core.
 # Prints the findings of every file that fails; exit 77 (skip) when clang-tidy or the compile
-# database is missing. Files outside the database (the fuzz targets) take the flags of their
-# nearest neighbour in it.
+# database is missing. The fuzz targets are checked with the database of their clang sub-build,
+# and left out where that sub-build does not exist (no libFuzzer: nothing compiles them).
 # Usage: lint.sh SOURCE_DIR BUILD_DIR [CLANG_TIDY]
 set -uo pipefail
 
@@ -22,6 +22,11 @@ if [ ! -f "$build_dir/compile_commands.json" ]; then
 fi
 
 cd "$source_dir" || exit 1
+fuzz_build=$build_dir/fuzz-build
+if [ ! -f "$fuzz_build/compile_commands.json" ]; then
+  echo "no fuzz sub-build: the fuzz targets are not checked"
+  excluded="$excluded|^tests/fuzz/"
+fi
 mapfile -t files < <(find "${folders[@]}" -name '*.cpp' -type f | grep -Ev "$excluded" | sort)
 if [ ${#files[@]} -eq 0 ]; then
   echo "no sources found under $source_dir"
@@ -29,14 +34,15 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 
 lint_one() {
-  local out
-  if ! out=$("$tidy" -p "$build_dir" --quiet "$1" 2>&1); then
+  local out database=$build_dir
+  case $1 in tests/fuzz/*) database=$fuzz_build ;; esac
+  if ! out=$("$tidy" -p "$database" --quiet "$1" 2>&1); then
     printf '%s\n' "$out"
     return 1
   fi
 }
 export -f lint_one
-export tidy build_dir
+export tidy build_dir fuzz_build
 
 jobs=$(nproc 2>/dev/null || echo 4)
 if printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" bash -c 'lint_one "$1"' _; then
