@@ -63,7 +63,7 @@ void DrawPickerRows(int offset, std::string_view description) {
 }
 
 void QuitOnAltQ(std::string_view token) {
-  if (token != "AQ") return;
+  if (token != kTokenAltQ) return;
   platform::ClearText();
   platform::SetBelowLines({}, {});
   platform::EndProgram();

@@ -61,7 +61,8 @@ void DrawOffsetLine(int offset, std::string_view description, int captionColor, 
 // then the picker instruction on row 1 in HighlightColor, which stays the current colour.
 void DrawPickerRows(int offset, std::string_view description);
 
-// On the Alt-Q token "AQ": clears rows 1 to 24 and ends the program. Any other token returns.
+// On the Alt-Q token (kTokenAltQ): clears rows 1 to 24 and ends the program. Any other token
+// returns.
 void QuitOnAltQ(std::string_view token);
 
 }  // namespace core

@@ -1,11 +1,12 @@
 #include "platform/below.h"
 
 #include "platform/console.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
 
-std::string lines[2];
+std::array<std::string, 2>& lines = platformState.run.belowLines;
 const std::string kNoLine;
 
 std::string Cut(std::string_view text) {
@@ -20,7 +21,7 @@ void SetBelowLines(std::string_view first, std::string_view second) {
 }
 
 const std::string& BelowLine(int i) {
-  return i == 0 || i == 1 ? lines[i] : kNoLine;
+  return i == 0 || i == 1 ? lines[static_cast<std::size_t>(i)] : kNoLine;
 }
 
 }  // namespace platform

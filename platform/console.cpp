@@ -4,11 +4,12 @@
 
 #include "platform/host.h"
 #include "platform/speaker.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
 
-ConsoleState console;
+ConsoleState& console = platformState.run.console;
 
 Cell Blank() {
   return Cell{32, console.fg, console.bg};

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -18,7 +19,7 @@ int SysWritable(const char* path) {
   return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
 }
 
-FactCalls calls = {SysStat, SysWritable};
+FactCalls& calls = platformState.factCalls;
 
 }  // namespace
 

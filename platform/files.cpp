@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/program.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -65,7 +66,7 @@ int SysClose(int fd) {
 
 constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,
                                     SysFstat, SysFsync, SysClose};
-FileCalls calls = kSystemCalls;
+FileCalls& calls = platformState.fileCalls;
 
 // Repeats a system call that a signal interrupted before it did anything. close is never passed
 // here: the descriptor is gone after it even when it reports EINTR.

@@ -11,19 +11,14 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
 
-std::string moduleName = "        ";
-std::string reportLine;
-std::string reportMessage;
-FailureCause reportCause;
-std::vector<std::string> createdFiles;
-bool reporting = false;  // Fail is showing the report
-
-bool critical = false;
-sigset_t maskBeforeCritical;
+std::string& moduleName = platformState.moduleName;
+ReportState& report = platformState.run.report;
+CriticalSection& critical = platformState.critical;
 
 std::string HexWord(std::uint16_t value) {
   char text[5];
@@ -61,27 +56,27 @@ void EndProgram() {
 }
 
 const std::string& LastReportLine() {
-  return reportLine;
+  return report.line;
 }
 
 void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
           const FailureCause& cause) {
   EndCritical();
   struct Reporting {
-    Reporting() { reporting = true; }
-    ~Reporting() { reporting = false; }
+    Reporting() { report.reporting = true; }
+    ~Reporting() { report.reporting = false; }
   } scope;
-  reportLine = std::string(message) + " in module " + moduleName + " at address " +
-               HexWord(segment) + ":" + HexWord(offset);
-  reportMessage = std::string(message);
-  reportCause = cause;
+  report.line = std::string(message) + " in module " + moduleName + " at address " +
+                HexWord(segment) + ":" + HexWord(offset);
+  report.message = std::string(message);
+  report.cause = cause;
   const bool onScreen = Console().textMode && HostScreenActive();
   if (onScreen) {
     WriteLine("");
-    WriteClearingRow(reportLine);
+    WriteClearingRow(report.line);
     WriteLine("");
   } else {
-    std::printf("\n%s\n", reportLine.c_str());
+    std::printf("\n%s\n", report.line.c_str());
     std::fflush(stdout);
   }
   if (HostInteractive()) {
@@ -108,7 +103,7 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
 }
 
 void QuitWithAltQ() {
-  if (reporting) throw ProgramExit{1};
+  if (report.reporting) throw ProgramExit{1};
   ClearText();
   EndProgram();
 }
@@ -133,41 +128,34 @@ sigset_t EndingSignals() {
 }
 
 void BeginCritical() {
-  if (critical) return;
+  if (critical.active) return;
   const sigset_t ending = EndingSignals();
-  sigprocmask(SIG_BLOCK, &ending, &maskBeforeCritical);
-  critical = true;
+  sigprocmask(SIG_BLOCK, &ending, &critical.maskBefore);
+  critical.active = true;
 }
 
 void EndCritical() {
-  if (!critical) return;
-  critical = false;
+  if (!critical.active) return;
+  critical.active = false;
   // A signal that came in the meantime is delivered here.
-  sigprocmask(SIG_SETMASK, &maskBeforeCritical, nullptr);
-}
-
-void ResetReports() {
-  reportLine.clear();
-  reportMessage.clear();
-  reportCause = {};
-  createdFiles.clear();
+  sigprocmask(SIG_SETMASK, &critical.maskBefore, nullptr);
 }
 
 void NoteCreatedFile(std::string_view name) {
-  createdFiles.emplace_back(name);
+  report.createdFiles.emplace_back(name);
 }
 
 std::string ExitNotes(std::string_view program, std::string_view folder) {
   std::string notes;
-  if (!reportLine.empty()) {
-    notes += reportLine + "\n";
+  if (!report.line.empty()) {
+    notes += report.line + "\n";
     notes += std::string(program) + ": ";
-    if (!reportCause.file.empty()) notes += reportCause.file + ": ";
-    notes += reportMessage;
-    if (!reportCause.reason.empty()) notes += " (" + reportCause.reason + ")";
+    if (!report.cause.file.empty()) notes += report.cause.file + ": ";
+    notes += report.message;
+    if (!report.cause.reason.empty()) notes += " (" + report.cause.reason + ")";
     notes += " in " + std::string(folder) + "\n";
   }
-  for (const std::string& name : createdFiles) {
+  for (const std::string& name : report.createdFiles) {
     notes += std::string(program) + ": created " + name + " in " + std::string(folder) +
              "; it was not there\n";
   }

@@ -37,9 +37,6 @@ struct FailureCause {
 // The report's message line as last written ("File not found in module ..."), or empty.
 const std::string& LastReportLine();
 
-// Forgets the last report and the created files, for tests that run many programs in one process.
-void ResetReports();
-
 // Records that a data file the program needed was not there and has been created empty.
 void NoteCreatedFile(std::string_view name);
 

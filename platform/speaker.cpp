@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -27,10 +28,8 @@ void MonotonicSleepUntil(double seconds) {
 constexpr double kNearlyEnded = 0.001;
 constexpr std::size_t kToneLogLimit = 1024;
 
-SpeakerClock clock = {MonotonicNow, MonotonicSleepUntil};
-double queueEnd = 0;  // when the last queued tone ends
-std::vector<Tone> played;
-int bells = 0;
+SpeakerClock& clock = platformState.clock;
+SpeakerLog& speaker = platformState.run.speaker;
 
 }  // namespace
 
@@ -38,16 +37,16 @@ void PlayTone(double hertz, double ticks) {
   HostPresent();  // the waits below must not keep the screen behind
   const double duration = std::max(ticks, 0.0) / kTicksPerSecond;
   double now = clock.now();
-  if (now < queueEnd - kNearlyEnded) {
-    clock.sleepUntil(queueEnd - kNearlyEnded);
+  if (now < speaker.queueEnd - kNearlyEnded) {
+    clock.sleepUntil(speaker.queueEnd - kNearlyEnded);
     now = clock.now();
   }
-  const double start = std::max(now, queueEnd);
-  queueEnd = start + duration;
+  const double start = std::max(now, speaker.queueEnd);
+  speaker.queueEnd = start + duration;
   // A long session beeps often; keep only the recent tones.
-  if (played.size() >= kToneLogLimit)
-    played.erase(played.begin(), played.begin() + kToneLogLimit / 2);
-  played.push_back(Tone{hertz, start, duration});
+  if (speaker.played.size() >= kToneLogLimit)
+    speaker.played.erase(speaker.played.begin(), speaker.played.begin() + kToneLogLimit / 2);
+  speaker.played.push_back(Tone{hertz, start, duration});
 }
 
 void Pause(double seconds) {
@@ -56,27 +55,25 @@ void Pause(double seconds) {
 }
 
 void Bell() {
-  ++bells;
+  ++speaker.bells;
   HostBell();
+}
+
+SpeakerClock MonotonicClock() {
+  return {MonotonicNow, MonotonicSleepUntil};
 }
 
 void SetSpeakerClock(SpeakerClock c) {
   clock = c;
-  queueEnd = 0;
+  speaker.queueEnd = 0;
 }
 
 const std::vector<Tone>& TonesPlayed() {
-  return played;
+  return speaker.played;
 }
 
 int BellsRung() {
-  return bells;
-}
-
-void ResetSpeaker() {
-  played.clear();
-  bells = 0;
-  queueEnd = 0;
+  return speaker.bells;
 }
 
 }  // namespace platform

@@ -28,10 +28,11 @@ void Bell();
 // Shows what the console holds, then waits the given seconds on the speaker clock.
 void Pause(double seconds);
 
+// The system's monotonic clock, which the speaker runs on unless SetSpeakerClock replaces it.
+SpeakerClock MonotonicClock();
 void SetSpeakerClock(SpeakerClock clock);
-// The tones played since the last ResetSpeaker (the most recent ones), for tests.
+// The tones played since the platform state was last reset (the most recent ones), for tests.
 const std::vector<Tone>& TonesPlayed();
 int BellsRung();
-void ResetSpeaker();
 
 }  // namespace platform

@@ -30,6 +30,29 @@ int AdjustEntry(int n) {
   return n;
 }
 
+// The list has entries 1 to 8 in its left column and 9 to 15 in its right one. Down goes from
+// the foot of a column to its head, and past the last listed entry to the head of its column.
+int EntryBelow(int e, int count) {
+  int n = e == 8 ? 1 : e == 15 ? 9 : e + 1;
+  if (n > count) n = n > 9 ? 9 : 1;
+  return n;
+}
+
+// Up goes from the head of a column to its foot, then back to the last listed entry.
+int EntryAbove(int e, int count) {
+  int n = e == 1 ? 8 : e == 9 ? 15 : e - 1;
+  while (n > count) --n;
+  return n;
+}
+
+// Left and right both go to the entry beside in the other column (1 and 9, ..., 7 and 15);
+// entry 8 has none, nor has an entry whose neighbour is not listed.
+std::optional<int> EntryBeside(int e, int count) {
+  if (e >= 9) return e - 8;
+  if (e >= 1 && e <= 7 && e + 8 <= count) return e + 8;
+  return std::nullopt;
+}
+
 // "<", the name and ">", padded to NameWidth + 2 columns.
 void MarkEntry(RosterState& roster, int k) {
   const RosterEntry& entry = EntryAt(roster, k);
@@ -113,36 +136,16 @@ void LoadEntry(const RosterState& roster, core::LoopState& state) {
 }  // namespace
 
 std::optional<int> MoveEntry(std::string_view token, int entry, int count) {
-  const int e = entry;
-  int n;
+  std::optional<int> n;
   if (token == "2") {
-    n = e == 8 ? 1 : e == 15 ? 9 : e + 1;
-    if (n > count) n = n > 9 ? 9 : 1;
+    n = EntryBelow(entry, count);
   } else if (token == "8") {
-    n = e == 1 ? 8 : e == 9 ? 15 : e - 1;
-    while (n > count) --n;
-  } else if (token == "6") {
-    if (e >= 1 && e <= 7) {
-      if (e + 8 > count) return std::nullopt;
-      n = e + 8;
-    } else if (e >= 9) {
-      n = e - 8;
-    } else {
-      return std::nullopt;
-    }
-  } else if (token == "4") {
-    if (e >= 9) {
-      n = e - 8;
-    } else if (e >= 1 && e <= 7) {
-      if (e + 8 > count) return std::nullopt;
-      n = e - 8;  // below 1: the adjustment turns it into e + 8
-    } else {
-      return std::nullopt;
-    }
-  } else {
-    return std::nullopt;
+    n = EntryAbove(entry, count);
+  } else if (token == "6" || token == "4") {
+    n = EntryBeside(entry, count);
   }
-  return AdjustEntry(n);
+  if (!n) return std::nullopt;
+  return AdjustEntry(*n);
 }
 
 void PickRecord(RosterState& roster, core::LoopState& state, const std::string& description) {

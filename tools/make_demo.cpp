@@ -41,14 +41,14 @@ void Append(Bytes& bytes, const std::string& text) {
 Bytes AceFile() {
   Bytes bytes(kAceNameArea, 0);
   for (int slot = 0; slot < kAceRecords; ++slot) {
-    const int base = slot * kAceRecordLength;
+    const std::size_t base = static_cast<std::size_t>(slot) * kAceRecordLength;
     for (int k = 0; k < kAceRecordLength; ++k) {
-      bytes[static_cast<std::size_t>(base + k)] =
+      bytes[base + static_cast<std::size_t>(k)] =
           static_cast<std::uint8_t>((slot * 11 + k * 7) & 0x3F);
     }
     const std::size_t pointer = bytes.size() - kAceNameArea;
-    bytes[static_cast<std::size_t>(base + 4)] = static_cast<std::uint8_t>(pointer & 0xFF);
-    bytes[static_cast<std::size_t>(base + 5)] = static_cast<std::uint8_t>(pointer >> 8);
+    bytes[base + 4] = static_cast<std::uint8_t>(pointer & 0xFF);
+    bytes[base + 5] = static_cast<std::uint8_t>(pointer >> 8);
     Append(bytes, "Demo");
     Append(bytes, Numbered("Pilot", slot + 1));
   }

@@ -1,31 +1,36 @@
 #include <deque>
 #include <variant>
 
-#include "platform/below.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/program.h"
 #include "platform/script/script.h"
 #include "platform/speaker.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
 
 using Press = std::variant<std::string, std::function<void()>>;
 
-std::deque<Press> script;
-std::deque<std::string> typeAhead;
-bool screenActive = false;
-ConsoleState shown;
-bool interactive = false;
-int rowsBelow = 0;
-double fakeNow = 0;
+// Everything the scripted host keeps; ScriptReset starts it afresh.
+struct ScriptState {
+  std::deque<Press> script;           // presses and actions not yet delivered
+  std::deque<std::string> typeAhead;  // keys waiting for PollKey
+  bool screenActive = false;
+  ConsoleState shown;  // the console as last presented
+  bool interactive = false;
+  int rowsBelow = 0;
+  double fakeNow = 0;  // seconds on the fake speaker clock
+};
+
+ScriptState host;
 
 double FakeNow() {
-  return fakeNow;
+  return host.fakeNow;
 }
 void FakeSleepUntil(double seconds) {
-  if (seconds > fakeNow) fakeNow = seconds;
+  if (seconds > host.fakeNow) host.fakeNow = seconds;
 }
 
 }  // namespace
@@ -33,35 +38,35 @@ void FakeSleepUntil(double seconds) {
 void HostBeginProgram() {}
 
 void HostStartScreen() {
-  screenActive = true;
+  host.screenActive = true;
 }
 bool HostScreenActive() {
-  return screenActive;
+  return host.screenActive;
 }
 
 void HostPresent() {
-  shown = Console();
+  host.shown = Console();
 }
 
 std::string HostPollKey() {
-  if (typeAhead.empty()) return {};
-  std::string key = typeAhead.front();
-  typeAhead.pop_front();
+  if (host.typeAhead.empty()) return {};
+  std::string key = host.typeAhead.front();
+  host.typeAhead.pop_front();
   return key;
 }
 
 void HostDiscardTypeAhead() {
-  typeAhead.clear();
+  host.typeAhead.clear();
 }
 
 void HostWaitForKey() {
   HostPresent();
-  while (typeAhead.empty()) {
-    if (script.empty()) throw ScriptExhausted{};
-    Press press = std::move(script.front());
-    script.pop_front();
+  while (host.typeAhead.empty()) {
+    if (host.script.empty()) throw ScriptExhausted{};
+    Press press = std::move(host.script.front());
+    host.script.pop_front();
     if (auto* key = std::get_if<std::string>(&press)) {
-      typeAhead.push_back(*key);
+      host.typeAhead.push_back(*key);
     } else {
       std::get<std::function<void()>>(press)();
     }
@@ -70,32 +75,23 @@ void HostWaitForKey() {
 
 void HostBell() {}
 bool HostInteractive() {
-  return interactive;
+  return host.interactive;
 }
 void HostShutdown(int) {
-  screenActive = false;
+  host.screenActive = false;
 }
 int HostRowsBelowScreen() {
-  return rowsBelow;
+  return host.rowsBelow;
 }
 
 void ScriptReset() {
-  script.clear();
-  typeAhead.clear();
-  screenActive = false;
-  interactive = false;
-  rowsBelow = 0;
-  fakeNow = 0;
-  ResetConsole();
-  shown = Console();
-  SetBelowLines({}, {});
-  ResetSpeaker();
+  host = ScriptState{};
+  ResetPlatformState();
   SetSpeakerClock({FakeNow, FakeSleepUntil});
-  ResetReports();
 }
 
 void ScriptKey(char key) {
-  script.emplace_back(std::string(1, key));
+  host.script.emplace_back(std::string(1, key));
 }
 
 void ScriptKeys(std::string_view keys) {
@@ -103,35 +99,35 @@ void ScriptKeys(std::string_view keys) {
 }
 
 void ScriptExtended(int code) {
-  script.emplace_back(std::string{'\0', static_cast<char>(code)});
+  host.script.emplace_back(std::string{'\0', static_cast<char>(code)});
 }
 
 void ScriptAction(std::function<void()> action) {
-  script.emplace_back(std::move(action));
+  host.script.emplace_back(std::move(action));
 }
 
 void ScriptTypeAhead(std::string_view keys) {
-  for (char key : keys) typeAhead.emplace_back(1, key);
+  for (char key : keys) host.typeAhead.emplace_back(1, key);
 }
 
 int ScriptPressesLeft() {
-  return static_cast<int>(script.size());
+  return static_cast<int>(host.script.size());
 }
 
 void ScriptSetInteractive(bool on) {
-  interactive = on;
+  host.interactive = on;
 }
 
 void ScriptSetRowsBelow(int rows) {
-  rowsBelow = rows;
+  host.rowsBelow = rows;
 }
 
 double ScriptClockNow() {
-  return fakeNow;
+  return host.fakeNow;
 }
 
 const ConsoleState& ScriptShown() {
-  return shown;
+  return host.shown;
 }
 
 RunOutcome RunScripted(const std::function<void()>& body) {

@@ -1,5 +1,6 @@
 // The demo folder that the generator writes opens in the editor with its names.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -23,7 +24,7 @@ TEST_F(AceTest, DemoFolderOpensWithItsNames) {
             std::string("Birch") + std::string(11, '\0'));
   // With 12 entries the list shows 10 name bytes: each name must fit in them and differ.
   std::set<std::string> names;
-  for (int entry = 0; entry < 12; ++entry) {
+  for (std::ptrdiff_t entry = 0; entry < 12; ++entry) {
     SCOPED_TRACE(entry);
     const auto field = roster.begin() + 4 + entry * 124;
     const std::string name(field, std::find(field, field + 16, 0));

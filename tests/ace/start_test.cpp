@@ -15,7 +15,7 @@ using testing_support::ColoursAre;
 using testing_support::ScreenText;
 
 // An 80-column row of blanks with texts placed at their columns.
-std::string RowOf(std::vector<std::pair<int, std::string>> parts) {
+std::string RowOf(const std::vector<std::pair<int, std::string>>& parts) {
   std::string row(80, ' ');
   for (const auto& [column, text] : parts) row.replace(column - 1, text.size(), text);
   return row;

@@ -80,7 +80,7 @@ class EditorTest : public testing_support::TempDirTest {
     Bytes data(static_cast<std::size_t>(kRecordSpacing * 4), 0xEE);
     for (int entry = 1; entry <= 3; ++entry) {
       for (int k = 0; k < profile_.RecordLength; ++k) {
-        data[static_cast<std::size_t>(StandInBase(entry) + k)] = RecordByte(entry, k);
+        testing_support::ByteAt(data, StandInBase(entry) + k) = RecordByte(entry, k);
       }
     }
     original_ = data;
@@ -129,7 +129,7 @@ class EditorTest : public testing_support::TempDirTest {
   // The file with exactly one byte changed.
   Bytes OriginalWith(int entry, int k, std::uint8_t value) const {
     Bytes expected = original_;
-    expected[static_cast<std::size_t>(StandInBase(entry) + k)] = value;
+    testing_support::ByteAt(expected, StandInBase(entry) + k) = value;
     return expected;
   }
   // The two characters shown in the cell of offset k.

@@ -44,7 +44,7 @@ TEST_F(KeysTest, EachKeyBecomesItsToken) {
       {"upper-case letter", 'Q', "Q"},
       {"digit", '7', "7"},
       {"other character", '{', "{"},
-      {"F1 unchanged", platform::kKeyF1, ExtendedKey(59)},
+      {"F1 unchanged", platform::kKeyF1, ExtendedKey(platform::kKeyF1)},
       {"alt-F1 raised into up", PcKeyCode{104}, "K8"},
       {"alt-F4 raised into left", PcKeyCode{107}, "K4"},
       {"alt-F6 raised into right", PcKeyCode{109}, "K6"},
@@ -81,7 +81,7 @@ TEST_F(KeysTest, NormalisationCutsOnlyTokensThatBeginWithK) {
   EXPECT_EQ(core::NormaliseToken("AQ"), "AQ");
   EXPECT_EQ(core::NormaliseToken("BT"), "BT");
   EXPECT_EQ(core::NormaliseToken("K"), "K");
-  EXPECT_EQ(core::NormaliseToken(ExtendedKey(59)), ExtendedKey(59));
+  EXPECT_EQ(core::NormaliseToken(ExtendedKey(platform::kKeyF1)), ExtendedKey(platform::kKeyF1));
 }
 
 TEST_F(KeysTest, WarningBeepPlaysThreeTonesBackToBack) {

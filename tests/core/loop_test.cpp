@@ -126,7 +126,7 @@ TEST_F(LoopTest, AltQClearsRows1To24AndEnds) {
   SetUpEditor(false);
   platform::SetCursor(25, 3);
   AltQ();
-  const auto outcome = platform::RunScripted([this] {
+  const auto outcome = platform::RunScripted([] {
     platform::SetCursor(25, 3);
     platform::WriteText("footer");
   });

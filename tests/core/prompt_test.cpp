@@ -171,7 +171,7 @@ TEST_F(PromptTest, ValueEntryWrapsAtTheLastOffsetAndGoesOn) {
   platform::ScriptPresses({kKeyLeft, kCharEnter, "55", kCharEnter, "66", kCharEnter});  // at 92
   RunLoop();
   Bytes expected = OriginalWith(1, 92, 0x55);
-  expected[static_cast<std::size_t>(StandInBase(1) + 1)] = 0x66;
+  ByteAt(expected, StandInBase(1) + 1) = 0x66;
   EXPECT_EQ(FileNow(), expected);
   EXPECT_EQ(state_.CursorOffset, 2);
   EXPECT_EQ(GridCell(92), "55");

@@ -19,7 +19,7 @@ class ReloadTest : public testing_support::TempDirTest {};
 // The grid shows offsets 0 to length - 1 of the record at base, as the bytes hold it now.
 void ExpectGridShows(const Bytes& bytes, int base, int length) {
   for (int k = 0; k < length; ++k) {
-    const std::size_t at = static_cast<std::size_t>(base + k);
+    const std::size_t at = static_cast<std::size_t>(base) + static_cast<std::size_t>(k);
     const std::uint8_t value = at < bytes.size() ? bytes[at] : std::uint8_t{0};
     ASSERT_EQ(testing_support::GridCell(k), core::HexByte(value)) << "offset " << k;
   }

@@ -36,10 +36,10 @@ using platform::kKeyShiftTab;
 using platform::kKeyUp;
 
 // The control keys that the prompt takes as moves (Ctrl-A, Ctrl-B, Ctrl-D) or as Tab (Ctrl-C).
-constexpr char kCtrlA = 1;
-constexpr char kCtrlB = 2;
-constexpr char kCtrlC = 3;
-constexpr char kCtrlD = 4;
+constexpr int kCtrlA = 1;
+constexpr int kCtrlB = 2;
+constexpr int kCtrlC = 3;
+constexpr int kCtrlD = 4;
 
 constexpr int kMaxKeys = 600;
 constexpr int kFrameColour = 9;
@@ -157,12 +157,12 @@ struct Watcher {
   }
 
   void CheckGridShowsFile() const {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr std::uint8_t kDigits[] = "0123456789ABCDEF";
     const std::string file = fuzz_support::ReadWhole(program->dataName);
     // The console is read directly: this runs at every key, and cell by cell calls are slow.
     const platform::ConsoleState& console = platform::Console();
     for (int k = 0; k < program->recordLength; ++k) {
-      const std::size_t at = static_cast<std::size_t>(loadedBase + k);
+      const std::size_t at = static_cast<std::size_t>(loadedBase) + static_cast<std::size_t>(k);
       const int expected = at < file.size() ? static_cast<std::uint8_t>(file[at]) : 0;
       const int m = k % 16;
       const int row = 3 + k / 16;

@@ -363,6 +363,7 @@ TEST_F(FilesTest, AFileClosesItselfOnceAndAnExplicitCloseReports) {
   {
     platform::ByteFile f = platform::OpenByteFile("data");
     platform::ByteFile moved = std::move(f);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from file is checked to hold no handle
     EXPECT_FALSE(f.handle.IsOpen());
     EXPECT_EQ(platform::ReadByteAt(moved, 0), 1);
   }

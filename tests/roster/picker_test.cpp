@@ -7,6 +7,7 @@
 namespace {
 
 using namespace roster_fixture;
+using testing_support::ByteAt;
 using testing_support::ColoursAre;
 using testing_support::ReadBytes;
 using testing_support::ScreenText;
@@ -84,7 +85,7 @@ TEST_F(PickerTest, LaterCallReloadsTheEntryFromTheFile) {
     // Another program changes entry 1 while it is shown.
     platform::ScriptAction([] {
       testing_support::Bytes data = ReadBytes("ROSTER.DAT");
-      data[static_cast<std::size_t>(Base(1) + 5)] = 0xAB;
+      ByteAt(data, Base(1) + 5) = 0xAB;
       WriteBytes("ROSTER.DAT", data);
     });
     Keys("L");

@@ -8,6 +8,7 @@ namespace {
 
 using namespace roster_fixture;
 using testing_support::Bg;
+using testing_support::ByteAt;
 using testing_support::ColoursAre;
 using testing_support::Exists;
 using testing_support::Fg;
@@ -205,7 +206,7 @@ TEST_F(StartTest, AnEditChangesExactlyOneByteOfTheFile) {
   const platform::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
-  data[static_cast<std::size_t>(Base(2) + 20)] = 0x3F;
+  ByteAt(data, Base(2) + 20) = 0x3F;
   EXPECT_EQ(ReadBytes("ROSTER.DAT"), data);
   // The write reached the one roster file under its other spelling.
   EXPECT_FALSE(Exists("roster.DAT"));

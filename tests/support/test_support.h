@@ -37,6 +37,11 @@ inline Bytes ReadBytes(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The byte at an offset, bounds-checked: the tests count offsets in int.
+inline std::uint8_t& ByteAt(Bytes& bytes, int offset) {
+  return bytes.at(static_cast<std::size_t>(offset));
+}
+
 inline bool Exists(const std::string& name) {
   return std::filesystem::exists(name);
 }

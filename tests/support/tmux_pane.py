@@ -142,12 +142,14 @@ class Pane:
         with open(os.path.join(self.workdir, "stty.after")) as f:
             check(f.read() == self.modes_before(), "%s: the terminal modes are not restored" % what)
 
-    def quit(self, what, status=0):
-        """Alt-Q; the program must end with status and leave the shell's screen."""
-        self.send("M-q")
+    def quit(self, what, status=0, key="M-q"):
+        """Alt-Q (or key); the program must end with status and leave the alternate screen.
+        Returns the screen it leaves."""
+        self.send(key)
         ended, screen = self.exit_status()
-        check(ended == status, "%s: exit status %d after Alt-Q" % (what, ended), screen)
+        check(ended == status, "%s: exit status %d after %s" % (what, ended, key), screen)
         check(not self.alternate_screen(), "%s: the alternate screen is still on" % what, screen)
+        return screen
 
     def close(self):
         subprocess.run(self.base + ["kill-server"], capture_output=True, timeout=10)

@@ -21,63 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check, kernel_wait  # noqa: E402
 from tmux_pane import running  # noqa: E402
-
-
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
-
-
-def cell_styles(lines):
-    """The rows of a capture with colours, each as a list of (ch, fg, bg, reverse) per cell.
-    Colours are ANSI numbers 0-15, or None for the terminal's default. tmux sends a change of
-    colour only where it happens, so the state runs on from one row to the next."""
-    fg, bg, reverse = None, None, False
-    rows = []
-    for line in lines:
-        cells = []
-        position = 0
-        for match in list(SGR.finditer(line)) + [None]:
-            end = match.start() if match else len(line)
-            for ch in line[position:end]:
-                cells.append((ch, fg, bg, reverse))
-            if not match:
-                break
-            position = match.end()
-            fg, bg, reverse = apply_sgr(match.group(1), fg, bg, reverse)
-        rows.append(cells)
-    return rows
-
-
-def apply_sgr(parameters, fg, bg, reverse):
-    codes = [int(c) if c else 0 for c in parameters.split(";")]
-    i = 0
-    while i < len(codes):
-        c = codes[i]
-        if c == 0:
-            fg, bg, reverse = None, None, False
-        elif c == 7:
-            reverse = True
-        elif c == 27:
-            reverse = False
-        elif 30 <= c <= 37:
-            fg = c - 30
-        elif 90 <= c <= 97:
-            fg = c - 90 + 8
-        elif c == 39:
-            fg = None
-        elif 40 <= c <= 47:
-            bg = c - 40
-        elif 100 <= c <= 107:
-            bg = c - 100 + 8
-        elif c == 49:
-            bg = None
-        elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-            if c == 38:
-                fg = codes[i + 2]
-            else:
-                bg = codes[i + 2]
-            i += 2
-        i += 1
-    return fg, bg, reverse
+from screen_cells import cell_styles, visible_cells  # noqa: E402
 
 
 def grid_cell(screen, offset):
@@ -132,9 +76,7 @@ def case_startup(args, work):
         time.sleep(1.0)
         used = cpu_ticks(pid) - before
         check(used <= 5, "idle program used %d clock ticks in one second" % used)
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "Alt-Q in the first picker exits 0, got %d" % status, screen)
+        pane.quit("Alt-Q in the first picker")
     finally:
         pane.close()
     pane = Pane("startup-roster", work, shlex.quote(args.roster))
@@ -142,9 +84,7 @@ def case_startup(args, work):
         screen = pane.wait_for(lambda s: "┴" in s[10], "the roster frame")
         check(screen[1] == "═" * 55 + "╪" + "═" * 24, "roster row 2", screen)
         check(screen[10][:55] == "─" * 55 and screen[10][55] == "┴", "roster row 11", screen)
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "tzroster exits 0 on Alt-Q, got %d" % status, screen)
+        pane.quit("tzroster")
     finally:
         pane.close()
 
@@ -167,9 +107,7 @@ def case_edit_round_trip(args, work):
         check(grid_cell(screen, 1) == new, "the grid shows the new value", screen)
         pane.send("Escape")
         pane.wait_for(lambda s: s[21].strip() == "", "value entry to end")
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "exit status %d" % status, screen)
+        pane.quit("edit round trip")
     finally:
         pane.close()
     after = file_bytes(os.path.join(work, "ACE.DAT"))
@@ -195,9 +133,7 @@ def case_cursor_move_sends_little(args, work):
         # Two grid cells and a digit of the offset line change; a redraw would be 2000 bytes.
         check(0 < sent < 400, "a cursor move sent %d bytes" % sent)
         print("cursor move sent %d bytes" % sent)
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "exit status %d" % status, screen)
+        pane.quit("cursor move sends little")
     finally:
         pane.close()
 
@@ -216,9 +152,7 @@ def case_esc_and_alt_q(args, work):
         screen = pane.screen()
         check(not any(l.startswith("EXIT=") for l in screen), "Esc then q must not exit", screen)
         check(screen[0].startswith(" Demo"), "the editor is still shown", screen)
-        pane.send("M-Q")  # Esc and a capital Q, sent together
-        status, screen = pane.exit_status()
-        check(status == 0, "Alt-Q exits 0, got %d" % status, screen)
+        screen = pane.quit("Alt-Q", key="M-Q")  # Esc and a capital Q, sent together
         check(not any("═" in line for line in screen), "the shell screen is back", screen)
     finally:
         pane.close()
@@ -245,9 +179,7 @@ def case_shift_tab_backspace(args, work):
         pane.wait_text("Offset: 092")
         pane.send("Escape")
         pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "the help line")
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "exit status %d" % status, screen)
+        pane.quit("shift tab backspace")
     finally:
         pane.close()
     check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "nothing was written")
@@ -338,35 +270,6 @@ def case_disk_full(args, work):
     check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "the file changed")
 
 
-def visible_cells(lines):
-    """The cells of a capture with colours as they look: (ch, fg, bg, reverse, bold, line
-    drawing), where a blank that is not reversed shows neither its foreground nor bold. Shift Out
-    and Shift In in the capture switch the line-drawing set on and off."""
-    fg, bg, reverse, bold, drawing = None, None, False, False, False
-    rows = []
-    for line in lines:
-        cells = []
-        position = 0
-        for match in list(SGR.finditer(line)) + [None]:
-            for ch in line[position:match.start() if match else len(line)]:
-                if ch in "\x0e\x0f":
-                    drawing = ch == "\x0e"
-                    continue
-                blank = ch == " " and not reverse
-                cells.append((ch, None if blank else fg, bg, reverse, bold and not blank, drawing))
-            if not match:
-                break
-            position = match.end()
-            for code in match.group(1).split(";"):
-                if code in ("", "0", "22"):
-                    bold = False
-                elif code == "1":
-                    bold = True
-            fg, bg, reverse = apply_sgr(match.group(1), fg, bg, reverse)
-        rows.append(cells)
-    return rows
-
-
 def case_frames_match_redraw(args, work):
     # The frames after a key send only what changed; the screen they leave must be the one a full
     # redraw (after a resize) shows, in every look the host supports.
@@ -401,9 +304,7 @@ def case_frames_match_redraw(args, work):
                   "after the keys, redrawn): %r" % (name, len(differ), differ[:1]))
             check(where() == cursor, "%s: cursor at %s, after a redraw at %s" % (
                 name, cursor, where()))
-            pane.send("M-q")
-            status, screen = pane.exit_status()
-            check(status == 0, "%s: exit status %d" % (name, status), screen)
+            pane.quit(name)
         finally:
             pane.close()
 
@@ -427,8 +328,7 @@ def case_stop_and_continue(args, work):
         check(visible_cells(pane.screen_with_colours()) == shown, "SIGTSTP changed the screen",
               pane.screen())
         os.kill(pid, signal.SIGSTOP)
-        tty = pane.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
-        with open(tty, "w") as out:
+        with open(pane.tty(), "w") as out:
             out.write("\x1b[H\x1b[2Jwritten while stopped")
         pane.wait_text("written while stopped")
         os.kill(pid, signal.SIGCONT)
@@ -440,9 +340,7 @@ def case_stop_and_continue(args, work):
         before = offset(pane.screen())
         pane.send("Right")
         pane.wait_for(lambda s: offset(s) != before, "a move after the continue")
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "exit status %d" % status, screen)
+        pane.quit("stop and continue")
     finally:
         pane.close()
 
@@ -466,9 +364,7 @@ def case_no_colour(args, work):
         row = styled[2]
         check(row[4][3] and row[5][3], "the highlighted cell is in reverse video", screen)
         check(not row[1][3] and not row[7][3], "other cells are not reversed", screen)
-        pane.send("M-q")
-        status, screen = pane.exit_status()
-        check(status == 0, "exit status %d" % status, screen)
+        pane.quit("no colour")
     finally:
         pane.close()
 
@@ -500,9 +396,7 @@ def case_report_on_screen(args, work):
 
 def case_report_before_screen(args, work):
     os.remove(os.path.join(work, "KVQ_ACE.DAT"))
-    command = "stty -g > stty.before; %s; status=$?; stty -g > stty.after; " \
-              "sh -c \"exit $status\"" % shlex.quote(args.ace)
-    pane = Pane("early", work, command)
+    pane = Pane("early", work, shlex.quote(args.ace), record_modes=True)
     try:
         screen = pane.wait_text("Hit any key to return to system")
         check(any(l.startswith("File not found in module KVQ-ACE  at address") for l in screen),
@@ -511,10 +405,9 @@ def case_report_before_screen(args, work):
         pane.send("x")
         status, screen = pane.exit_status()
         check(status == 1, "exit status %d" % status, screen)
+        pane.check_modes_restored("the report before the screen")
     finally:
         pane.close()
-    check(file_bytes(os.path.join(work, "stty.before")) ==
-          file_bytes(os.path.join(work, "stty.after")), "the terminal modes are restored")
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}

@@ -1,0 +1,66 @@
+// What the platform layer keeps for the whole process, gathered in one instance: the console that
+// is the screen, the system-call seams, the speaker's clock and tone log, the lines below the
+// screen, the error report with the files created, and the critical section. Each module reaches
+// only its own part and keeps its functions as the interface; only platform/*.cpp include this.
+#pragma once
+
+#include <signal.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/file_facts.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/speaker.h"
+
+namespace platform {
+
+struct SpeakerLog {
+  double queueEnd = 0;       // when the last queued tone ends, on the speaker clock
+  std::vector<Tone> played;  // the most recent tones
+  int bells = 0;
+};
+
+struct ReportState {
+  std::string line;     // the report's message line as written, or empty
+  std::string message;  // the message alone, for the exit notes
+  FailureCause cause;
+  std::vector<std::string> createdFiles;  // data files created empty, in order
+  bool reporting = false;                 // Fail is showing the report
+};
+
+// What one program run leaves behind; ResetPlatformState empties it.
+struct RunState {
+  ConsoleState console;
+  std::array<std::string, 2> belowLines;
+  SpeakerLog speaker;
+  ReportState report;
+};
+
+struct CriticalSection {
+  bool active = false;
+  sigset_t maskBefore{};  // the signal mask to restore when it ends
+};
+
+struct PlatformState {
+  // Chosen once by the program, the host or a test harness; a reset keeps them.
+  FileCalls fileCalls = SystemFileCalls();
+  FactCalls factCalls = SystemFactCalls();
+  SpeakerClock clock = MonotonicClock();
+  std::string moduleName = "        ";
+  CriticalSection critical;
+  RunState run;
+};
+
+// The one instance.
+extern PlatformState platformState;
+
+// Back to the state a program starts in: blank console, no lines below the screen, no tones, bells
+// or report, no created files. The seams, the clock, the module name and a critical section that
+// is open stay as they are.
+void ResetPlatformState();
+
+}  // namespace platform
