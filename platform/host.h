@@ -31,5 +31,8 @@ void HostBell();
 bool HostInteractive();
 // Ends the session before the program exits with status (restores the terminal).
 void HostShutdown(int status);
+// The rows the terminal has below the 80x25 screen (where BelowLine shows), 0 where it has 25 or
+// fewer, where it is too small, and while no screen session is active.
+int HostRowsBelowScreen();
 
 }  // namespace platform

@@ -73,6 +73,9 @@ bool HostInteractive() {
 void HostShutdown(int) {
   screenActive = false;
 }
+int HostRowsBelowScreen() {
+  return 0;
+}
 
 void ScriptReset() {
   script.clear();
