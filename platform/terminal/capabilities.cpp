@@ -147,8 +147,11 @@ SessionStrings ReadSessionStrings() {
   const std::string leaveAlternate = TerminfoString("rmcup");
   strings.alternateScreen = !alternate.empty() && !leaveAlternate.empty();
   strings.enter = alternate + TerminfoString("smkx") + TerminfoString("cnorm");
-  for (const char* name : {"rmkx", "rmacs", "sgr0", "cnorm"}) strings.leave += TerminfoString(name);
-  strings.leave += leaveAlternate;
+  const std::string reset = TerminfoString("sgr0");
+  const std::string exitAcs = TerminfoString("rmacs");
+  strings.leave = TerminfoString("rmkx");
+  if (reset.find(exitAcs) == std::string::npos) strings.leave += exitAcs;
+  strings.leave += reset + TerminfoString("cnorm") + leaveAlternate;
   return strings;
 }
 

@@ -95,7 +95,7 @@ void PresentFrame() {
   screen.frameValid = true;
 }
 
-void HandleResize() {
+void TakeTerminalSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     screen.rows = size.ws_row;
@@ -114,11 +114,12 @@ void HandleResize() {
     SetTerminalSize(screen.writer, screen.rows, screen.columns);
     ForgetTerminalState(screen.writer);
   }
-  if (screen.tooSmall) {
-    ShowSizeNotice();
-  } else {
-    PresentFrame();
-  }
+  if (screen.tooSmall) ShowSizeNotice();
+}
+
+void HandleResize() {
+  TakeTerminalSize();
+  PresentFrame();
 }
 
 void RingBell() {

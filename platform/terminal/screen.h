@@ -8,7 +8,10 @@ namespace platform::terminal {
 // Sends the cells that changed since the last frame and places the cursor; the first frame also
 // puts the terminal in the session's modes.
 void PresentFrame();
-// Takes the terminal's size; draws the whole frame again, or the size notice.
+// Takes the terminal's size; the next frame is drawn whole. On a terminal too small for the frame
+// the size notice shows instead.
+void TakeTerminalSize();
+// Takes the terminal's size and draws the whole frame again, or the size notice.
 void HandleResize();
 // The rows the terminal has below the frame; 0 while it is too small or no session is active.
 int RowsBelowFrame();

@@ -75,7 +75,8 @@ void HostStartScreen() {
   SetUpSession(screen);
   terminal::RegisterTerminfoKeys();
   screen.active = true;
-  terminal::HandleResize();
+  // The first frame is drawn when the program first waits, with what it drew by then.
+  terminal::TakeTerminalSize();
 }
 
 bool HostScreenActive() {
