@@ -204,6 +204,7 @@ def case_cursor_move_sends_little(args, work):
 
 def case_esc_and_alt_q(args, work):
     pane = start_ace(args, work, "escape")
+    log = os.path.join(work, "exit.log")
     try:
         screen = load_first_pilot(pane)
         pane.send("Enter")
@@ -216,10 +217,29 @@ def case_esc_and_alt_q(args, work):
         screen = pane.screen()
         check(not any(l.startswith("EXIT=") for l in screen), "Esc then q must not exit", screen)
         check(screen[0].startswith(" Demo"), "the editor is still shown", screen)
+        pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
+        time.sleep(0.2)
         pane.send("M-Q")  # Esc and a capital Q, sent together
         status, screen = pane.exit_status()
         check(status == 0, "Alt-Q exits 0, got %d" % status, screen)
         check(not any("═" in line for line in screen), "the shell screen is back", screen)
+        pane.tmux("pipe-pane", "-t", "main")
+        # The alternate screen hides the cleared screen: leaving it is all that is sent.
+        with open(log, "rb") as sent:
+            leaving = sent.read().split(b"EXIT=")[0]
+        check(len(leaving) < 100 and b"\x1b[2J" not in leaving,
+              "Alt-Q sent %d bytes: %r" % (len(leaving), leaving[:80]))
+    finally:
+        pane.close()
+    # Without an alternate screen the cleared screen is what stays.
+    pane = start_ace(args, work, "escape-vt100", env={"TERM": "vt100", "LANG": "C", "LC_ALL": "C"})
+    try:
+        load_first_pilot(pane)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "vt100: Alt-Q exits 0, got %d" % status, screen)
+        check(not any(line.startswith(" Demo") or "Offset:" in line for line in screen[:24]),
+              "vt100: the cleared screen stays", screen)
     finally:
         pane.close()
 
@@ -367,16 +387,36 @@ def visible_cells(lines):
     return rows
 
 
+def curses_terminal(work):
+    """A terminal description that differs from xterm-256color only in lacking "msgr" (moving the
+    cursor is safe while attributes are on), which the frame writer needs: a session on it is
+    drawn by ncurses, with the same strings and colours. Returns the variables that select it."""
+    source = subprocess.run(["infocmp", "-x", "xterm-256color"], capture_output=True, text=True,
+                            check=True, timeout=10).stdout
+    source = re.sub(r"^xterm-256color\|", "kvq-no-msgr|", source, count=1, flags=re.M)
+    source = re.sub(r"\bmsgr, ", "", source)
+    check(not re.search(r"\bmsgr,", source), "msgr left in the description")
+    folder = os.path.join(work, "terminfo")
+    with open(os.path.join(work, "kvq-no-msgr.src"), "w") as out:
+        out.write(source)
+    subprocess.run(["tic", "-x", "-o", folder, os.path.join(work, "kvq-no-msgr.src")],
+                   check=True, capture_output=True, timeout=10)
+    return {"TERMINFO": folder, "TERM": "kvq-no-msgr"}
+
+
 def case_frames_match_redraw(args, work):
     # The frames after a key send only what changed; the screen they leave must be the one a full
-    # redraw (after a resize) shows, in every look the host supports.
+    # redraw (after a resize) shows, in every look the host supports, and the one ncurses draws
+    # where a terminal lacks what the frame writer needs (the same strings otherwise).
     looks = [("16 colours, UTF-8", {}), ("8 colours", {"TERM": "xterm"}),
              ("no colour", {"NO_COLOR": "1"}), ("not UTF-8", {"LANG": "C", "LC_ALL": "C"}),
-             ("vt100", {"TERM": "vt100", "LANG": "C", "LC_ALL": "C"})]
+             ("vt100", {"TERM": "vt100", "LANG": "C", "LC_ALL": "C"}),
+             ("drawn by ncurses", curses_terminal(work))]
     # Moves along the row and over both ends of the record. Each key waits for its answer: the key
     # reader drops keys typed ahead of it.
     keys = ["Right", "Right", "Right"] + ["Left"] * 6 + ["Right"] * 4
     offset = lambda s: re.search(r"Offset: (\d{3})", s[20]).group(1)
+    screens = {}
     for index, (name, env) in enumerate(looks):
         pane = start_ace(args, work, "frames-%d" % index, env=env)
         try:
@@ -389,6 +429,7 @@ def case_frames_match_redraw(args, work):
             where = lambda: pane.tmux("display-message", "-p", "-t", "main",
                                       "#{cursor_x},#{cursor_y}").strip()
             shown, cursor = visible_cells(pane.screen_with_colours()), where()
+            screens[name] = shown
             pane.tmux("resize-window", "-t", "main", "-x", "79", "-y", "25")
             pane.wait_text("has 79x25")
             pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
@@ -406,6 +447,56 @@ def case_frames_match_redraw(args, work):
             check(status == 0, "%s: exit status %d" % (name, status), screen)
         finally:
             pane.close()
+    writer, curses = screens["16 colours, UTF-8"], screens["drawn by ncurses"]
+    differ = [(r, c, writer[r][c:c + 1], curses[r][c:c + 1]) for r in range(ROWS)
+              for c in range(COLUMNS) if writer[r][c:c + 1] != curses[r][c:c + 1]]
+    check(not differ, "%d cells differ between the frame writer and ncurses, first (row, column, "
+          "writer, ncurses): %r" % (len(differ), differ[:1]))
+
+
+def case_taller_terminal(args, work):
+    # On a terminal taller and wider than the frame, the frame is the one an 80x25 terminal shows
+    # and nothing else shows around it: the rest stays blank in the terminal's own colours, after
+    # a full redraw and after a move.
+    pane = start_ace(args, work, "taller")
+    log = os.path.join(work, "redraw.log")
+    try:
+        load_first_pilot(pane)
+        time.sleep(0.2)
+        exact = visible_cells(pane.screen_with_colours())[:ROWS]
+        pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
+        time.sleep(0.2)
+        pane.tmux("resize-window", "-t", "main", "-x", "84", "-y", "30")
+        pane.wait_for(lambda s: s[20].startswith("Offset:"), "the full screen")
+        time.sleep(0.2)
+        pane.tmux("pipe-pane", "-t", "main")
+        # tmux shows no colour of cells that a clear filled, so the clear is checked in the bytes:
+        # the colours in force when the screen is cleared must be the terminal's own.
+        with open(log, "rb") as sent:
+            redraw = sent.read().decode("utf-8", "replace")
+        check("\x1b[2J" in redraw, "the redraw clears the screen: %r" % redraw[:80])
+        colours = (None, None, False)
+        for parameters in SGR.findall(redraw.split("\x1b[2J")[0]):
+            colours = apply_sgr(parameters, *colours)
+        check(colours == (None, None, False), "the screen is cleared with colours %r" % (colours,))
+        # After the move only the grid row of the two cells and the offset line differ.
+        for what, changed in (("the full redraw", ()), ("a move", (2, 20))):
+            if changed:
+                pane.send("Right")
+                pane.wait_text("Offset: 002")
+            time.sleep(0.3)
+            cells = visible_cells(pane.screen_with_colours())
+            framed = [row[:COLUMNS] for row in cells[:ROWS]]
+            differ = [r for r in range(ROWS) if framed[r] != exact[r] and r not in changed]
+            check(not differ, "%s: rows %r differ from the 80x25 screen" % (what, differ))
+            around = [(r, c, cell) for r, row in enumerate(cells[:30]) for c, cell in enumerate(row)
+                      if (r >= ROWS or c >= COLUMNS) and (cell[0] != " " or cell[2] is not None)]
+            check(not around, "%s: cells around the frame show %r" % (what, around[:3]))
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
 
 
 def case_stop_and_continue(args, work):
