@@ -4,8 +4,10 @@
 Each program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color) on a copy of the same
 synthetic ACE.DAT. Per program and round it measures start-up (spawn until the first full screen
 stays quiet, and the bytes written), idle CPU over 5 s, 1000 paced cursor moves and 100 one-byte
-edits (CPU per key, bytes per key, key-to-screen latency), and peak memory (VmHWM). Programs run
-interleaved A B C D over the rounds; medians and ratios (kvq-ace / peer) are printed at the end.
+edits (CPU per key, bytes per key, key-to-screen latency), peak memory (VmHWM), and, in a session
+of its own, the exit (from the key that quits to the end of the process, and the bytes written
+after that key). Programs run interleaved A B C D over the rounds; medians and ratios
+(kvq-ace / peer) are printed at the end.
 
 Usage: bench.py [--kvq-ace PATH] [--make-demo PATH] [--rounds N] [--moves N] [--edits N]
 Missing peers are installed with apt-get (Debian packages hexedit, bvi, dhex).
@@ -105,22 +107,29 @@ class Session:
 RIGHT, LEFT = b"\x1bOC", b"\x1bOD"
 
 # Per program: command, keys that reach the first editing state, one edit's keys (each key is
-# sent once the screen went quiet after the one before), and the key that confirms an edit.
+# sent once the screen went quiet after the one before), the key that confirms an edit, and the
+# keys that quit from the first editing state (the last one is timed).
 PROGRAMS = {
     "kvq-ace": {"argv": None, "ready": [b"\r"], "enter_edit": [b"\r"],
-                "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"]},
-    # hexedit overwrites at the cursor as digits are typed; F2 saves.
+                "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"],
+                "quit": [b"\x1bq"]},
+    # hexedit overwrites at the cursor as digits are typed; F2 saves; Ctrl-X quits.
     "hexedit": {"argv": ["hexedit", "ACE.DAT"], "ready": [], "enter_edit": [],
-                "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\x1bOQ"]},
-    # bvi: r replaces the byte under the cursor with the two digits typed, :w saves.
+                "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\x1bOQ"],
+                "quit": [b"\x18"]},
+    # bvi: r replaces the byte under the cursor with the two digits typed, :w saves, :q quits.
     # bvi stays on the byte (its moves stop at line ends), so each edit rewrites the same byte.
     "bvi": {"argv": ["bvi", "ACE.DAT"], "ready": [], "enter_edit": [], "confirm": 3,
-            "edit": lambda v: [b"r", b"%X" % (v >> 4), b"%X" % (v & 15), b":w\r"]},
+            "edit": lambda v: [b"r", b"%X" % (v >> 4), b"%X" % (v & 15), b":w\r"],
+            "quit": [b":", b"q", b"\r"]},
     # dhex: typing overwrites in the hex column; no save key was found that writes without
-    # leaving the program, so its edits stay in memory (see bytes_changed_on_disk).
+    # leaving the program, so its edits stay in memory (see bytes_changed_on_disk). Without a
+    # ~/.dhexrc it starts in its keyboard set-up screen, where F10 does not quit: its exit is
+    # not measured.
     "dhex": {"argv": ["dhex", "ACE.DAT"], "ready": [], "enter_edit": [],
-             "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15)]},
+             "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15)], "quit": None},
 }
+EXIT_BOUND = 2.0  # a program that has not ended this long after its quit key counts as not ending
 
 
 def ensure_peers():
@@ -143,10 +152,55 @@ def paced(session, keys):
     return latencies, sizes
 
 
-def run_one(name, setup, folder, args):
+def copy_of(folder):
     work = tempfile.mkdtemp(prefix="kvq-bench-")
     for item in os.listdir(folder):
         shutil.copy(os.path.join(folder, item), work)
+    return work
+
+
+def measure_exit(setup, folder):
+    """A session of its own: start, reach the first editing state, quit. Returns the time from
+    sending the last quit key to the end of the process (ms) and the bytes written after it."""
+    if not setup["quit"]:
+        return None, None
+    work = copy_of(folder)
+    session = Session(setup["argv"], work)
+    try:
+        session.read_burst(QUIET_START, 5.0)
+        paced(session, setup["ready"])
+        session.read_burst(QUIET_START, QUIET_START)
+        paced(session, setup["quit"][:-1])
+        session.read_burst(QUIET_KEY, QUIET_KEY)
+        sent = time.monotonic()
+        session.send(setup["quit"][-1])
+        count = 0
+        while time.monotonic() - sent < EXIT_BOUND:
+            if not select.select([session.fd], [], [], EXIT_BOUND)[0]:
+                break
+            try:
+                chunk = os.read(session.fd, 65536)
+            except OSError:  # the terminal's last user closed it: the process is ending
+                break
+            if not chunk:
+                break
+            count += len(chunk)
+        while time.monotonic() - sent < EXIT_BOUND:
+            if os.waitpid(session.pid, os.WNOHANG)[0] == session.pid:
+                ended = time.monotonic()
+                session.pid = None
+                return (ended - sent) * 1e3, count
+        return None, None
+    finally:
+        if session.pid:
+            session.close()
+        else:
+            os.close(session.fd)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_one(name, setup, folder, args):
+    work = copy_of(folder)
     session = Session(setup["argv"], work)
     result = {}
     try:
@@ -199,6 +253,7 @@ def run_one(name, setup, folder, args):
     result["bytes_changed_on_disk"] = sum(1 for a, b in zip(old, new) if a != b) + \
         abs(len(old) - len(new))
     shutil.rmtree(work, ignore_errors=True)
+    result["exit_ms"], result["exit_bytes"] = measure_exit(setup, folder)
     return result
 
 
@@ -216,7 +271,14 @@ FIGURES = [
     ("edit_confirm_latency_median_us", "latency of the confirming key, median (us)"),
     ("peak_kib", "peak memory VmHWM (KiB)"),
     ("bytes_changed_on_disk", "file bytes changed by the edits"),
+    ("exit_ms", "exit after the quit key (ms)"),
+    ("exit_bytes", "bytes written after the quit key"),
 ]
+
+
+def median_of(rounds, key):
+    values = [r[key] for r in rounds if r.get(key) is not None]
+    return statistics.median(values) if values else None
 
 
 def main():
@@ -246,12 +308,13 @@ def main():
         with open(args.json, "w") as out:
             json.dump(rounds, out, indent=1)
 
-    medians = {n: {k: statistics.median(r[k] for r in rounds[n]) for k, _ in FIGURES}
-               for n in names}
+    medians = {n: {k: median_of(rounds[n], k) for k, _ in FIGURES} for n in names}
     print("\nmedians over %d rounds" % args.rounds)
     print("%-46s" % "figure" + "".join("%12s" % n for n in names))
     for key, label in FIGURES:
-        print("%-46s" % label + "".join("%12.4g" % medians[n][key] for n in names))
+        print("%-46s" % label + "".join(
+            "%12.4g" % medians[n][key] if medians[n][key] is not None else "%12s" % "-"
+            for n in names))
     if "kvq-ace" in names:
         print("\nratio kvq-ace / peer")
         peers = [n for n in names if n != "kvq-ace"]
@@ -259,8 +322,8 @@ def main():
         for key, label in FIGURES:
             cells = []
             for peer in peers:
-                base = medians[peer][key]
-                cells.append("%12.3f" % (medians["kvq-ace"][key] / base) if base else "%12s" % "-")
+                base, own = medians[peer][key], medians["kvq-ace"][key]
+                cells.append("%12.3f" % (own / base) if base and own is not None else "%12s" % "-")
             print("%-46s" % label + "".join(cells))
 
 

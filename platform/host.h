@@ -31,8 +31,8 @@ void HostBell();
 bool HostInteractive();
 // Ends the session before the program exits with status (restores the terminal).
 void HostShutdown(int status);
-// Terminal rows below the 80x25 screen, where the lines of platform/below.h can show; 0 when the
-// terminal has 25 rows or fewer.
+// The rows the terminal has below the 80x25 screen (where BelowLine shows), 0 where it has 25 or
+// fewer, where it is too small, and while no screen session is active.
 int HostRowsBelowScreen();
 
 }  // namespace platform

@@ -90,4 +90,25 @@ NarrowGlyph Cp437Narrow(std::uint8_t code) {
   return {static_cast<char>(code), false};
 }
 
+char LineDrawingStandIn(char letter) {
+  switch (letter) {
+    case 'q': return '-';
+    case 'x': return '|';
+    case 'a': return ':';
+    case 'f': return '\'';
+    case 'g': return '#';
+    case '~': return 'o';
+    case ',': return '<';
+    case '+': return '>';
+    case '.': return 'v';
+    case '-': return '^';
+    case '0': return '#';
+    case 'y': return '<';
+    case 'z': return '>';
+    case '{': return '*';
+    case '}': return 'f';
+    default: return '+';  // corners, tees, crossings and the diamond
+  }
+}
+
 }  // namespace platform::terminal

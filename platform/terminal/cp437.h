@@ -18,5 +18,7 @@ struct NarrowGlyph {
   bool lineDrawing;
 };
 NarrowGlyph Cp437Narrow(std::uint8_t code);
+// The ASCII character that stands for a letter of the line-drawing set on a terminal without it.
+char LineDrawingStandIn(char letter);
 
 }  // namespace platform::terminal

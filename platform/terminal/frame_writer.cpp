@@ -21,9 +21,6 @@ static_assert(sizeof(Cell) == 3 && std::has_unique_object_representations_v<Cell
 constexpr std::size_t kRedrawWorthTrying = 2000;
 constexpr std::size_t kOutReserve = 32768;
 
-// The ANSI colour of each palette colour (the PC's order is blue first, ANSI's red first).
-constexpr std::int8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // A select-graphic sequence: Esc [ parameters m, with digits and semicolons only.
 bool IsSgr(std::string_view text) {
   if (text.size() < 3 || text[0] != '\x1b' || text[1] != '[' || text.back() != 'm') return false;
@@ -34,27 +31,6 @@ bool IsSgr(std::string_view text) {
 bool EndsInSgr(std::string_view text) {
   const std::size_t start = text.rfind("\x1b[");
   return start != std::string_view::npos && IsSgr(text.substr(start));
-}
-
-Look LookFor(ColourMode colours, int fg, int bg) {
-  Look look;
-  switch (colours) {
-    case ColourMode::kNone:
-      // Without colours the highlighted grid cell (light grey background) must still show.
-      look.reverse = bg == 7;
-      look.fg = look.bg = -1;
-      break;
-    case ColourMode::kEight:
-      look.bold = fg >= 8;
-      look.fg = kAnsi[fg % 8];
-      look.bg = kAnsi[bg];
-      break;
-    case ColourMode::kSixteen:
-      look.fg = static_cast<std::int8_t>(kAnsi[fg % 8] + (fg >= 8 ? 8 : 0));
-      look.bg = kAnsi[bg];
-      break;
-  }
-  return look;
 }
 
 const Look& LookOf(const FrameWriter& w, const Cell& cell) {
@@ -101,6 +77,13 @@ void ResetAttributes(FrameWriter& w) {
 void SetLook(FrameWriter& w, const Look& wanted) {
   TerminalState& s = w.state;
   if (s.lookKnown && s.look == wanted) return;
+  if (wanted.fg < 0 && w.caps.colours != ColourMode::kNone) {
+    // The terminal's own colours: normal attributes, then "op" where sgr0 may not give them.
+    ResetAttributes(w);
+    if (!w.resetGivesOwnColours) AppendSgr(w, w.caps.defaultColours, w.sgrDefaultColours);
+    s.look = wanted;
+    return;
+  }
   if (!s.lookKnown || (s.look.bold && !wanted.bold) || (s.look.reverse && !wanted.reverse)) {
     ResetAttributes(w);
   }
@@ -254,8 +237,10 @@ void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& ne
 }
 
 // The look to clear the screen with: the background most blanks have, which clearing gives them
-// all at once, and the foreground most cells on that background have.
+// all at once, and the foreground most cells on that background have. Beyond a smaller frame
+// nothing may show: there the terminal's own colours.
 Look ClearingLook(const FrameWriter& w, const FrameCells& cells) {
+  if (w.clearsBeyondFrame) return kDefaultLook;
   int blanks[8] = {};
   int cellsOn[8][16] = {};
   for (const auto& row : cells) {
@@ -271,6 +256,13 @@ Look ClearingLook(const FrameWriter& w, const FrameCells& cells) {
   return look.reverse ? w.looks[7][0] : look;  // reverse video does not clear
 }
 
+void ClearScreen(FrameWriter& w, const Look& look) {
+  SetLook(w, look);
+  w.out += w.caps.clearScreen;
+  w.state.sgrOpenAt = std::string::npos;
+  w.state.row = w.state.column = 0;
+}
+
 // Appends the whole screen: every cell, or the screen cleared with the look of most blanks and
 // then drawn where it differs from that.
 void WriteWhole(FrameWriter& w, const FrameCells& next, bool clear) {
@@ -279,33 +271,131 @@ void WriteWhole(FrameWriter& w, const FrameCells& next, bool clear) {
     return;
   }
   const Look cleared = ClearingLook(w, next);
-  SetLook(w, cleared);
-  w.out += w.caps.clearScreen;
-  w.state.sgrOpenAt = std::string::npos;
-  w.state.row = w.state.column = 0;
+  ClearScreen(w, cleared);
   WriteCells(w, nullptr, next, &cleared);
+}
+
+// A row below the frame as the codes of its cells: its text, then blanks.
+using BelowCodes = std::uint8_t[kColumns];
+void CodesOf(const std::string& text, BelowCodes& codes) {
+  std::memset(codes, ' ', kColumns);
+  std::memcpy(codes, text.data(), std::min<std::size_t>(text.size(), kColumns));
+}
+
+void EmitBelow(FrameWriter& w, int column, std::uint8_t code) {
+  SetLook(w, kDefaultLook);
+  if (w.caps.glyphAcs[code] || w.state.acs != AcsState::kOff) SetAcs(w, w.caps.glyphAcs[code]);
+  w.out += w.caps.glyph[code];
+  w.state.column = column + 1 < kColumns ? column + 1 : -1;
+  if (w.state.column < 0) w.state.row = -1;
+}
+
+// Goes to row, column of a row below the frame; from the cursor's place on the same row the cells
+// between are written again where that is shorter than a cursor move.
+void ReachBelow(FrameWriter& w, const BelowCodes& codes, int row, int column) {
+  TerminalState& s = w.state;
+  if (s.row == row && s.column >= 0 && s.column < column && s.lookKnown && s.look == kDefaultLook &&
+      s.acs == AcsState::kOff) {
+    std::size_t rewrite = 0;
+    bool plain = true;
+    for (int c = s.column; c < column && plain; ++c) {
+      rewrite += w.caps.glyph[codes[c]].size();
+      plain = !w.caps.glyphAcs[codes[c]];
+    }
+    if (plain && rewrite < CursorAt(w, row, column).size()) {
+      for (int c = s.column; c < column; ++c) EmitBelow(w, c, codes[c]);
+      return;
+    }
+  }
+  MoveTo(w, row, column);
+}
+
+// Draws the rows below the frame where they differ from what they show (every cell where that is
+// not known); the blank rest of a row is cleared to its end where that is shorter.
+void WriteRowsBelow(FrameWriter& w, const RowsBelow* shown, const RowsBelow& below) {
+  const int count = std::clamp(below.count, 0, kRowsBelowLimit);
+  for (int i = 0; i < count; ++i) {
+    BelowCodes next;
+    BelowCodes before;
+    CodesOf(below.text[i], next);
+    const bool known = shown != nullptr && i < shown->count;
+    if (known) CodesOf(shown->text[i], before);
+    const auto differs = [&](int c) {
+      return !known || w.glyphClass[before[c]] != w.glyphClass[next[c]];
+    };
+    int blankTail = kColumns;
+    while (blankTail > 0 && w.blankGlyph[next[blankTail - 1]]) --blankTail;
+    const int row = kRows + i;
+    for (int c = 0; c < kColumns; ++c) {
+      if (!differs(c)) continue;
+      if (c >= blankTail && !w.caps.clearToLineEnd.empty()) {
+        int last = kColumns - 1;
+        while (!differs(last)) --last;
+        // Without what the row showed, the terminal's columns past the frame are cleared too.
+        if (!known || static_cast<std::size_t>(last + 1 - c) > w.caps.clearToLineEnd.size()) {
+          ReachBelow(w, next, row, c);
+          SetLook(w, kDefaultLook);
+          w.out += w.caps.clearToLineEnd;
+          break;
+        }
+      }
+      ReachBelow(w, next, row, c);
+      EmitBelow(w, c, next[c]);
+    }
+  }
+}
+
+// The end of every frame: the rows below, then the cursor in its place.
+void FinishFrame(FrameWriter& w, const RowsBelow* shownBelow, const RowsBelow& below, int cursorRow,
+                 int cursorColumn) {
+  WriteRowsBelow(w, shownBelow, below);
+  MoveTo(w, cursorRow, cursorColumn);
+}
+
+// Keeps in out the shorter of what it holds and what draw writes from the state from; keep holds
+// a copy meanwhile.
+template <class Draw>
+void KeepShorter(FrameWriter& w, const TerminalState& from, std::string& keep, Draw draw) {
+  const TerminalState kept = w.state;
+  keep.assign(w.out);
+  w.out.clear();
+  w.state = from;
+  draw();
+  if (w.out.size() < keep.size()) return;
+  w.out.assign(keep);
+  w.state = kept;
 }
 
 bool ClearingHelps(const FrameWriter& w) {
   return !w.caps.clearScreen.empty() && w.erasesInColour;
 }
 
-// Writes the whole screen and places the cursor, into the empty out, in whichever way takes fewer
-// bytes.
-void WriteWholeShortest(FrameWriter& w, const FrameCells& next, int cursorRow, int cursorColumn) {
+// Writes the whole screen, the rows below and places the cursor, into the empty out, in whichever
+// way takes fewer bytes. A terminal larger than the frame is always cleared where it can be.
+void WriteWholeShortest(FrameWriter& w, const FrameCells& next, const RowsBelow& below,
+                        int cursorRow, int cursorColumn) {
+  RowsBelow cleared;  // what a cleared screen shows below the frame
+  cleared.count = below.count;
+  const auto clearFirst = [&] {
+    WriteWhole(w, next, true);
+    FinishFrame(w, &cleared, below, cursorRow, cursorColumn);
+  };
+  if (w.clearsBeyondFrame && !w.caps.clearScreen.empty()) {
+    clearFirst();
+    return;
+  }
   const TerminalState before = w.state;
   WriteWhole(w, next, false);
-  MoveTo(w, cursorRow, cursorColumn);
-  if (!ClearingHelps(w)) return;
-  const TerminalState everyCell = w.state;
-  std::swap(w.out, w.spare);
-  w.out.clear();
-  w.state = before;
-  WriteWhole(w, next, true);
-  MoveTo(w, cursorRow, cursorColumn);
-  if (w.out.size() < w.spare.size()) return;
-  std::swap(w.out, w.spare);
-  w.state = everyCell;
+  FinishFrame(w, nullptr, below, cursorRow, cursorColumn);
+  if (ClearingHelps(w)) KeepShorter(w, before, w.spareWhole, clearFirst);
+}
+
+// Whether sgr0 is a select-graphic sequence that resets everything, colours included.
+bool ResetsColours(std::string_view reset) {
+  const std::size_t start = reset.rfind("\x1b[");
+  if (start == std::string_view::npos || !IsSgr(reset.substr(start))) return false;
+  const std::string_view parameters = reset.substr(start + 2);
+  return parameters == "m" || parameters.starts_with("0;") || parameters.starts_with("0m");
 }
 
 }  // namespace
@@ -314,7 +404,7 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   FrameWriter& w = writer;
   w.caps = std::move(caps);
   for (int fg = 0; fg < 16; ++fg) {
-    for (int bg = 0; bg < 8; ++bg) w.looks[fg][bg] = LookFor(w.caps.colours, fg, bg);
+    for (int bg = 0; bg < 8; ++bg) w.looks[fg][bg] = PaletteLook(w.caps.colours, fg, bg);
   }
   w.usesAcs = false;
   for (int code = 0; code < 256; ++code) {
@@ -333,17 +423,20 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   w.resetEndsAcs =
       !w.caps.exitAcs.empty() && w.caps.resetAttributes.find(w.caps.exitAcs) != std::string::npos;
   w.resetEndsInSgr = EndsInSgr(w.caps.resetAttributes);
+  w.resetGivesOwnColours = ResetsColours(w.caps.resetAttributes);
   for (int colour = 0; colour < 16; ++colour)
     w.sgrForeground[colour] = IsSgr(w.caps.foreground[colour]);
   for (int colour = 0; colour < 8; ++colour)
     w.sgrBackground[colour] = IsSgr(w.caps.background[colour]);
   w.sgrBold = IsSgr(w.caps.bold);
   w.sgrReverse = IsSgr(w.caps.reverse);
+  w.sgrDefaultColours = IsSgr(w.caps.defaultColours);
   for (auto& row : w.cursorAt) {
     for (std::string& text : row) text.clear();
   }
   w.out.reserve(kOutReserve);
   w.spare.reserve(kOutReserve);
+  w.spareWhole.reserve(kOutReserve);
   w.state = TerminalState{};
 }
 
@@ -352,32 +445,49 @@ void ForgetTerminalState(FrameWriter& writer) {
   writer.state.acs = writer.usesAcs ? AcsState::kUnknown : AcsState::kOff;
 }
 
+void SetTerminalSize(FrameWriter& writer, int rows, int columns) {
+  writer.clearsBeyondFrame = rows > kRows || columns > kColumns;
+}
+
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
-                              const FrameCells& next, int cursorRow, int cursorColumn) {
+                              const FrameCells& next, int cursorRow, int cursorColumn,
+                              const RowsBelow* previousBelow, const RowsBelow& below) {
   FrameWriter& w = writer;
   const int row = std::clamp(cursorRow, 0, kRows - 1);
   const int column = std::clamp(cursorColumn, 0, kColumns - 1);
   w.out.clear();
   w.state.sgrOpenAt = std::string::npos;
   if (!previous) {
-    WriteWholeShortest(w, next, row, column);
+    WriteWholeShortest(w, next, below, row, column);
     return w.out;
   }
   const TerminalState before = w.state;
   WriteCells(w, previous, next, nullptr);
-  MoveTo(w, row, column);
+  FinishFrame(w, previousBelow, below, row, column);
   if (w.out.size() > kRedrawWorthTrying) {
     // Most of the screen changed: drawing it whole may be shorter.
-    const TerminalState changed = w.state;
-    std::swap(w.out, w.spare);
-    w.out.clear();
-    w.state = before;
-    WriteWholeShortest(w, next, row, column);
-    if (w.out.size() >= w.spare.size()) {
-      std::swap(w.out, w.spare);
-      w.state = changed;
-    }
+    KeepShorter(w, before, w.spare, [&] { WriteWholeShortest(w, next, below, row, column); });
   }
+  return w.out;
+}
+
+const std::string& WriteNotice(FrameWriter& writer, const std::string_view* lines, int count,
+                               int rows, int columns) {
+  FrameWriter& w = writer;
+  w.out.clear();
+  w.state.sgrOpenAt = std::string::npos;
+  if (!w.caps.clearScreen.empty()) ClearScreen(w, kDefaultLook);
+  SetLook(w, kDefaultLook);
+  SetAcs(w, false);
+  const int shown = std::min({count, rows, kRows});
+  for (int row = 0; row < shown; ++row) {
+    MoveTo(w, row, 0);
+    const std::string_view line =
+        lines[row].substr(0, static_cast<std::size_t>(std::clamp(columns, 0, kColumns)));
+    for (char c : line) w.out += w.caps.glyph[static_cast<std::uint8_t>(c)];
+    w.state.row = w.state.column = -1;
+  }
+  ForgetTerminalState(w);
   return w.out;
 }
 

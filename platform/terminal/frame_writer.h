@@ -7,14 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
+#include "platform/terminal/colours.h"
 
 namespace platform::terminal {
 
 using FrameCells = Cell[kRows][kColumns];
 
-enum class ColourMode : std::uint8_t { kNone, kEight, kSixteen };
+// Rows below the frame that a taller terminal has: text in the terminal's own colours.
+constexpr int kRowsBelowLimit = 2;
+// clang-tidy 14 takes the index of the implicit copy of the array member for a reserved name.
+struct RowsBelow {  // NOLINT(bugprone-reserved-identifier)
+  int count = 0;    // the rows the terminal has below the frame, kRowsBelowLimit at most
+  // Code page 437 codes shown as glyphs; kColumns at most are shown.
+  std::string text[kRowsBelowLimit];
+};
 
 // Appends the bytes that put the cursor at row, column (0-based); the host expands "cup".
 using CursorAddress = void (*)(int row, int column, std::string& out);
@@ -22,28 +31,20 @@ using CursorAddress = void (*)(int row, int column, std::string& out);
 // What the writer needs to know of the terminal.
 struct Capabilities {
   CursorAddress cursorAddress = nullptr;  // needed
-  std::string clearScreen;        // "clear": blanks the screen and homes the cursor; may be empty
-  std::string clearToLineEnd;     // "el": blanks the rest of the row; may be empty
-  bool backColourErase = false;   // "bce": clearing fills with the current background colour
-  std::string resetAttributes;    // "sgr0"
-  std::string bold;               // "bold": shows the bright colours with ColourMode::kEight
-  std::string reverse;            // "rev": shows the highlighted cell with ColourMode::kNone
+  std::string clearScreen;       // "clear": blanks the screen and homes the cursor; may be empty
+  std::string clearToLineEnd;    // "el": blanks the rest of the row; may be empty
+  bool backColourErase = false;  // "bce": clearing fills with the current background colour
+  std::string resetAttributes;   // "sgr0"
+  std::string
+      defaultColours;   // "op": the terminal's own colours; may be empty where sgr0 gives them
+  std::string bold;     // "bold": shows the bright colours with ColourMode::kEight
+  std::string reverse;  // "rev": shows the highlighted cell with ColourMode::kNone
   std::string enterAcs, exitAcs;  // "smacs", "rmacs": needed when a glyph is line drawing
   ColourMode colours = ColourMode::kNone;
   std::string foreground[16];  // "setaf" by ANSI colour number; 8 are used with kEight
   std::string background[8];   // "setab" by ANSI colour number
   std::string glyph[256];      // what shows each code page 437 code, one column wide
   bool glyphAcs[256] = {};     // the glyph is a letter of the line-drawing set
-};
-
-// How a cell shows: attributes and colours as the terminal takes them (ANSI numbers; -1 is the
-// terminal's own colour, -2 not known).
-struct Look {
-  bool bold = false;
-  bool reverse = false;
-  std::int8_t fg = -2;
-  std::int8_t bg = -2;
-  bool operator==(const Look&) const = default;
 };
 
 enum class AcsState : std::uint8_t { kOff, kOn, kUnknown };
@@ -71,14 +72,19 @@ struct FrameWriter {
   bool erasesInColour = false;  // clearing gives the writer's looks their background
   bool resetEndsAcs = false;    // sgr0 also selects the normal character set
   bool resetEndsInSgr = false;
+  bool resetGivesOwnColours = false;  // sgr0 is a select-graphic reset, colours included
   bool sgrForeground[16] = {};
   bool sgrBackground[8] = {};
   bool sgrBold = false;
   bool sgrReverse = false;
-  std::string cursorAt[kRows][kColumns];  // cursorAddress's bytes, filled on first use
+  bool sgrDefaultColours = false;
+  bool clearsBeyondFrame = false;  // the terminal is larger than the frame (SetTerminalSize)
+  std::string cursorAt[kRows + kRowsBelowLimit]
+                      [kColumns];  // cursorAddress's bytes, filled on first use
   TerminalState state;
-  std::string out;    // the bytes of the frame last written
-  std::string spare;  // the other way of writing a frame, while two are compared
+  std::string out;         // the bytes of the frame last written
+  std::string spare;       // the bytes of one way of writing a frame, while two are compared
+  std::string spareWhole;  // the same, for the two ways of writing the whole screen
 };
 
 // Takes the terminal's strings. The terminal is taken to be in the normal character set, with
@@ -87,13 +93,25 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps);
 // The terminal may show anything now (after a resize or a stop): attributes, character set and
 // cursor are not known.
 void ForgetTerminalState(FrameWriter& writer);
+// The terminal's size. On a terminal larger than the frame a whole screen is cleared in the
+// terminal's own colours, so that nothing shows around the frame.
+void SetTerminalSize(FrameWriter& writer, int rows, int columns);
 // The bytes that turn the previous frame, which the terminal shows, into next and then put the
 // cursor at cursorRow, cursorColumn (0-based). Without a previous frame the whole screen is drawn,
 // in whichever way takes fewer bytes: cleared and then drawn where it differs from the cleared
 // screen, or every cell written. A change of most of the screen is drawn whole where that is
-// shorter. The bytes stay in writer.out until the next call.
+// shorter. The rows below the frame go the same way: below is drawn where it differs from
+// previousBelow (every cell where that is null or there is no previous frame). The bytes stay in
+// writer.out until the next call.
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
-                              const FrameCells& next, int cursorRow, int cursorColumn);
+                              const FrameCells& next, int cursorRow, int cursorColumn,
+                              const RowsBelow* previousBelow = nullptr,
+                              const RowsBelow& below = RowsBelow{});
+// The bytes that clear the screen and show lines from the top left in the terminal's own colours,
+// each cut to the terminal's size: a screen that is not a frame (the size notice). The cursor
+// and the attributes are not known afterwards.
+const std::string& WriteNotice(FrameWriter& writer, const std::string_view* lines, int count,
+                               int rows, int columns);
 // The bytes that leave the terminal with normal attributes and the normal character set.
 const std::string& WriteReset(FrameWriter& writer);
 

@@ -83,9 +83,10 @@ class Pane:
             raise Failure("tmux %s failed: %s" % (" ".join(args), result.stderr.strip()))
         return result.stdout
 
-    def screen(self):
+    def screen(self, rows=ROWS):
+        """The pane's first rows lines (rows 26 and on exist only in a taller pane)."""
         lines = self.tmux("capture-pane", "-p", "-t", "main").split("\n")
-        return (lines + [""] * ROWS)[:ROWS]
+        return (lines + [""] * rows)[:rows]
 
     def screen_with_colours(self):
         return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")
@@ -93,13 +94,13 @@ class Pane:
     def send(self, *keys):
         self.tmux("send-keys", "-t", "main", *keys)
 
-    def wait_for(self, predicate, what, timeout=8.0, interval=0.02):
+    def wait_for(self, predicate, what, timeout=8.0, interval=0.02, rows=ROWS):
         deadline = time.monotonic() + timeout
-        screen = self.screen()
+        screen = self.screen(rows)
         while not predicate(screen):
             check(time.monotonic() < deadline, "timed out waiting for " + what, screen)
             time.sleep(interval)
-            screen = self.screen()
+            screen = self.screen(rows)
         return screen
 
     def wait_text(self, text, timeout=8.0):

@@ -26,6 +26,8 @@ using platform::terminal::Capabilities;
 using platform::terminal::ColourMode;
 using platform::terminal::FrameCells;
 using platform::terminal::FrameWriter;
+using platform::terminal::kRowsBelowLimit;
+using platform::terminal::RowsBelow;
 
 void XtermCursor(int row, int column, std::string& out) {
   char text[32];
@@ -148,8 +150,8 @@ struct ModelTerminal {
     int fg = -1;  // -1: the terminal's own colour
     int bg = -1;
   };
-  Shown cells[kRows][kColumns];
-  Shown pen;  // the attributes the next glyph takes
+  Shown cells[kRows + kRowsBelowLimit][kColumns];  // the frame, then the rows below it
+  Shown pen;                                       // the attributes the next glyph takes
   int row = 0;
   int column = 0;
   bool pastEnd = false;
@@ -568,6 +570,110 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
       ExpectShows(terminal, variant.caps, next, row, column);
       std::memcpy(shown, next, sizeof shown);
     }
+  }
+}
+
+// Checks that the rows below the frame show below's text, every byte as its glyph, in the
+// terminal's own colours.
+void ExpectShowsBelow(const ModelTerminal& terminal, const Capabilities& caps,
+                      const RowsBelow& below) {
+  for (int i = 0; i < below.count; ++i) {
+    for (int c = 0; c < kColumns; ++c) {
+      const auto at = static_cast<std::size_t>(c);
+      const auto code =
+          static_cast<std::uint8_t>(at < below.text[i].size() ? below.text[i][at] : ' ');
+      const ModelTerminal::Shown& got = terminal.cells[kRows + i][c];
+      if (got.glyph == caps.glyph[code] && got.acs == caps.glyphAcs[code] && got.fg == -1 &&
+          got.bg == -1 && !got.bold && !got.reverse) {
+        continue;
+      }
+      ADD_FAILURE() << "row " << kRows + i + 1 << " column " << c + 1 << " shows \"" << got.glyph
+                    << "\" fg " << got.fg << " bg " << got.bg << ", wanted \"" << caps.glyph[code]
+                    << "\" in the terminal's colours";
+      return;
+    }
+  }
+}
+
+// The rows below the frame on a taller terminal: the whole screen is cleared in the terminal's
+// own colours first; the rows go out only where they change, a byte of a file never acts as a
+// control code, and an unchanged row sends nothing.
+TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
+  struct Change {
+    const char* name;
+    const char* first;  // row 26
+    const char* second;
+    const char* bytes;  // after the plain move, which comes first in every frame (from the look the
+                        // rows below left)
+  };
+  const std::string move = "\x1b[3;4H\x1b[37;44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[93;44m2";
+  const Change changes[] = {
+      {"unchanged", "ACE.DAT 2526 bytes", "offset 0x0517", ""},
+      {"one digit", "ACE.DAT 2527 bytes", "offset 0x0517", "\x1b[26;12H\x1b[0m7"},
+      {"shorter", "ACE.DAT", "offset 0x0517", "\x1b[26;9H\x1b[0m\x1b[K"},
+      {"control codes as glyphs", "ACE.DAT", "\x1b[2J\a\r\n\x0c",
+       "\x1b[27;1H\x1b[0m←[2J•♪◙♀\x1b[K"},
+  };
+  const Capabilities caps = XtermLike(ColourMode::kSixteen);
+  auto writer = WriterFor(caps);
+  platform::terminal::SetTerminalSize(*writer, 30, kColumns);
+  ModelTerminal terminal;
+  for (auto& row : terminal.cells) {
+    for (auto& cell : row) cell.glyph = "?";  // what the terminal showed before
+  }
+  FrameCells shown;
+  Draw(EditorScreen{}, shown);
+  RowsBelow below;
+  below.count = kRowsBelowLimit;
+  below.text[0] = "ACE.DAT 2526 bytes";
+  below.text[1] = "offset 0x0517";
+  const std::string& first = platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow,
+                                                            kCursorColumn, nullptr, below);
+  EXPECT_TRUE(first.starts_with("\x1b[0m\x1b[H\x1b[2J")) << Escaped(first);
+  terminal.Feed(first);
+  ExpectShows(terminal, caps, shown, kCursorRow, kCursorColumn);
+  ExpectShowsBelow(terminal, caps, below);
+  EditorScreen moving;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    moving.highlight = moving.highlight == 1 ? 2 : 1;
+    moving.offset = moving.highlight;
+    FrameCells next;
+    Draw(moving, next);
+    RowsBelow nextBelow;
+    nextBelow.count = kRowsBelowLimit;
+    nextBelow.text[0] = change.first;
+    nextBelow.text[1] = change.second;
+    const std::string& bytes = platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow,
+                                                              kCursorColumn, &below, nextBelow);
+    if (moving.highlight == 2) {
+      EXPECT_EQ(Escaped(bytes), Escaped(move + change.bytes + "\x1b[23;64H"));
+    }
+    terminal.Feed(bytes);
+    ExpectShows(terminal, caps, next, kCursorRow, kCursorColumn);
+    ExpectShowsBelow(terminal, caps, nextBelow);
+    std::memcpy(shown, next, sizeof shown);
+    below = nextBelow;
+  }
+  // A terminal with one row below the frame gets only the first.
+  below.count = 1;
+  below.text[0] = "one row";
+  const std::string& one = platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow,
+                                                          kCursorColumn, nullptr, below);
+  EXPECT_EQ(one.find("\x1b[27;"), std::string::npos) << Escaped(one);
+  terminal.Feed(one);
+  ExpectShowsBelow(terminal, caps, below);
+}
+
+// The size notice: the screen cleared in the terminal's own colours and the lines cut to the
+// terminal's width.
+TEST(FrameWriter, NoticeFitsTheTerminal) {
+  const std::string_view lines[] = {"Terminal too small:", "needs 80x25,", "has 12x3.",
+                                    "Alt-Q quits."};
+  for (ColourMode colours : {ColourMode::kSixteen, ColourMode::kNone}) {
+    auto writer = WriterFor(XtermLike(colours));
+    EXPECT_EQ(Escaped(platform::terminal::WriteNotice(*writer, lines, 4, 3, 12)),
+              Escaped("\x1b[0m\x1b[H\x1b[2JTerminal too\x1b[2;1Hneeds 80x25,\x1b[3;1Hhas 12x3."));
   }
 }
 

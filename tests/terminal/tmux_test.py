@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check, kernel_wait  # noqa: E402
 from tmux_pane import running  # noqa: E402
-from screen_cells import cell_styles, visible_cells  # noqa: E402
+from screen_cells import PLAIN, SGR, apply_sgr, cell_styles, visible_cells  # noqa: E402
 
 
 def grid_cell(screen, offset):
@@ -140,6 +140,7 @@ def case_cursor_move_sends_little(args, work):
 
 def case_esc_and_alt_q(args, work):
     pane = start_ace(args, work, "escape")
+    log = os.path.join(work, "exit.log")
     try:
         screen = load_first_pilot(pane)
         pane.send("Enter")
@@ -152,8 +153,29 @@ def case_esc_and_alt_q(args, work):
         screen = pane.screen()
         check(not any(l.startswith("EXIT=") for l in screen), "Esc then q must not exit", screen)
         check(screen[0].startswith(" Demo"), "the editor is still shown", screen)
-        screen = pane.quit("Alt-Q", key="M-Q")  # Esc and a capital Q, sent together
+        pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
+        time.sleep(0.2)
+        pane.send("M-Q")  # Esc and a capital Q, sent together
+        status, screen = pane.exit_status()
+        check(status == 0, "Alt-Q exits 0, got %d" % status, screen)
         check(not any("═" in line for line in screen), "the shell screen is back", screen)
+        pane.tmux("pipe-pane", "-t", "main")
+        # The alternate screen hides the cleared screen: leaving it is all that is sent.
+        with open(log, "rb") as sent:
+            leaving = sent.read().split(b"EXIT=")[0]
+        check(len(leaving) < 100 and b"\x1b[2J" not in leaving,
+              "Alt-Q sent %d bytes: %r" % (len(leaving), leaving[:80]))
+    finally:
+        pane.close()
+    # Without an alternate screen the cleared screen is what stays.
+    pane = start_ace(args, work, "escape-vt100", env={"TERM": "vt100", "LANG": "C", "LC_ALL": "C"})
+    try:
+        load_first_pilot(pane)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "vt100: Alt-Q exits 0, got %d" % status, screen)
+        check(not any(line.startswith(" Demo") or "Offset:" in line for line in screen[:24]),
+              "vt100: the cleared screen stays", screen)
     finally:
         pane.close()
 
@@ -270,16 +292,36 @@ def case_disk_full(args, work):
     check(file_bytes(os.path.join(work, "ACE.DAT")) == before, "the file changed")
 
 
+def curses_terminal(work):
+    """A terminal description that differs from xterm-256color only in lacking "msgr" (moving the
+    cursor is safe while attributes are on), which the frame writer needs: a session on it is
+    drawn by ncurses, with the same strings and colours. Returns the variables that select it."""
+    source = subprocess.run(["infocmp", "-x", "xterm-256color"], capture_output=True, text=True,
+                            check=True, timeout=10).stdout
+    source = re.sub(r"^xterm-256color\|", "kvq-no-msgr|", source, count=1, flags=re.M)
+    source = re.sub(r"\bmsgr, ", "", source)
+    check(not re.search(r"\bmsgr,", source), "msgr left in the description")
+    folder = os.path.join(work, "terminfo")
+    with open(os.path.join(work, "kvq-no-msgr.src"), "w") as out:
+        out.write(source)
+    subprocess.run(["tic", "-x", "-o", folder, os.path.join(work, "kvq-no-msgr.src")],
+                   check=True, capture_output=True, timeout=10)
+    return {"TERMINFO": folder, "TERM": "kvq-no-msgr"}
+
+
 def case_frames_match_redraw(args, work):
     # The frames after a key send only what changed; the screen they leave must be the one a full
-    # redraw (after a resize) shows, in every look the host supports.
+    # redraw (after a resize) shows, in every look the host supports, and the one ncurses draws
+    # where a terminal lacks what the frame writer needs (the same strings otherwise).
     looks = [("16 colours, UTF-8", {}), ("8 colours", {"TERM": "xterm"}),
              ("no colour", {"NO_COLOR": "1"}), ("not UTF-8", {"LANG": "C", "LC_ALL": "C"}),
-             ("vt100", {"TERM": "vt100", "LANG": "C", "LC_ALL": "C"})]
+             ("vt100", {"TERM": "vt100", "LANG": "C", "LC_ALL": "C"}),
+             ("drawn by ncurses", curses_terminal(work))]
     # Moves along the row and over both ends of the record. Each key waits for its answer: the key
     # reader drops keys typed ahead of it.
     keys = ["Right", "Right", "Right"] + ["Left"] * 6 + ["Right"] * 4
     offset = lambda s: re.search(r"Offset: (\d{3})", s[20]).group(1)
+    screens = {}
     for index, (name, env) in enumerate(looks):
         pane = start_ace(args, work, "frames-%d" % index, env=env)
         try:
@@ -292,6 +334,7 @@ def case_frames_match_redraw(args, work):
             where = lambda: pane.tmux("display-message", "-p", "-t", "main",
                                       "#{cursor_x},#{cursor_y}").strip()
             shown, cursor = visible_cells(pane.screen_with_colours()), where()
+            screens[name] = shown
             pane.tmux("resize-window", "-t", "main", "-x", "79", "-y", "25")
             pane.wait_text("has 79x25")
             pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
@@ -307,6 +350,137 @@ def case_frames_match_redraw(args, work):
             pane.quit(name)
         finally:
             pane.close()
+    writer, curses = screens["16 colours, UTF-8"], screens["drawn by ncurses"]
+    differ = [(r, c, writer[r][c:c + 1], curses[r][c:c + 1]) for r in range(ROWS)
+              for c in range(COLUMNS) if writer[r][c:c + 1] != curses[r][c:c + 1]]
+    check(not differ, "%d cells differ between the frame writer and ncurses, first (row, column, "
+          "writer, ncurses): %r" % (len(differ), differ[:1]))
+
+
+def case_taller_terminal(args, work):
+    # On a terminal taller and wider than the frame, the frame is the one an 80x25 terminal shows
+    # and nothing else shows around it: the rest stays blank in the terminal's own colours, after
+    # a full redraw and after a move.
+    pane = start_ace(args, work, "taller")
+    log = os.path.join(work, "redraw.log")
+    try:
+        load_first_pilot(pane)
+        time.sleep(0.2)
+        exact = visible_cells(pane.screen_with_colours())[:ROWS]
+        pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
+        time.sleep(0.2)
+        pane.tmux("resize-window", "-t", "main", "-x", "84", "-y", "30")
+        pane.wait_for(lambda s: s[20].startswith("Offset:"), "the full screen")
+        time.sleep(0.2)
+        pane.tmux("pipe-pane", "-t", "main")
+        # tmux shows no colour of cells that a clear filled, so the clear is checked in the bytes:
+        # the colours in force when the screen is cleared must be the terminal's own.
+        with open(log, "rb") as sent:
+            redraw = sent.read().decode("utf-8", "replace")
+        check("\x1b[2J" in redraw, "the redraw clears the screen: %r" % redraw[:80])
+        colours = PLAIN
+        for parameters in SGR.findall(redraw.split("\x1b[2J")[0]):
+            colours = apply_sgr(parameters, colours)
+        check(colours == PLAIN, "the screen is cleared with colours %r" % (colours,))
+        # After the move only the grid row of the two cells and the offset line differ.
+        for what, changed in (("the full redraw", ()), ("a move", (2, 20))):
+            if changed:
+                pane.send("Right")
+                pane.wait_text("Offset: 002")
+            time.sleep(0.3)
+            cells = visible_cells(pane.screen_with_colours())
+            framed = [row[:COLUMNS] for row in cells[:ROWS]]
+            differ = [r for r in range(ROWS) if framed[r] != exact[r] and r not in changed]
+            check(not differ, "%s: rows %r differ from the 80x25 screen" % (what, differ))
+            # Rows 26 and 27 hold the inspector once a key has updated it; nothing else shows.
+            inspector = (ROWS, ROWS + 1) if changed else ()
+            around = [(r, c, cell) for r, row in enumerate(cells[:30]) for c, cell in enumerate(row)
+                      if (r >= ROWS or c >= COLUMNS) and not (r in inspector and c < COLUMNS)
+                      and (cell[0] != " " or cell[2] is not None)]
+            check(not around, "%s: cells around the frame show %r" % (what, around[:3]))
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+
+
+def case_inspector(args, work):
+    # At 80x30 rows 26 and 27 show the data file and the byte under the cursor, updated at every
+    # key; at 80x25 the screen is the same and shows nothing more.
+    TALL = ROWS + 5
+    size = os.path.getsize(os.path.join(work, "ACE.DAT"))
+    pane = start_ace(args, work, "inspector")
+    try:
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "30")
+        pane.send("Down")  # pilot 2 of the list: record base 0x085B
+        screen = pane.wait_for(lambda s: len(s) > 26 and "record 2" in s[26], "the picker's row", rows=TALL)
+        check(screen[25].startswith("ACE.DAT  %d bytes" % size) and "read-only" not in screen[25],
+              "row 26 names the file and its size", screen)
+        check(screen[26].startswith("record 2  base 0x085B 2139"), "row 27 names the base", screen)
+        pane.send("Enter")
+        screen = pane.wait_for(lambda s: s[26].startswith("0x085C 2140 = 0x085B+001"), "offset 1", rows=TALL)
+        value = file_bytes(os.path.join(work, "ACE.DAT"))[0x085C]
+        check("%02Xh %3u" % (value, value) in screen[26], "the byte's value on row 27", screen)
+        pane.send("Right")
+        tall = pane.wait_for(lambda s: s[26].startswith("0x085D 2141 = 0x085B+002"), "offset 2",
+                             rows=TALL)[:ROWS]
+        for key in ("Enter", "4", "1", "Enter", "Escape", "Left"):
+            pane.send(key)
+            time.sleep(0.1)
+        screen = pane.wait_for(lambda s: s[26].startswith("0x085D 2141"), "back on offset 2", rows=TALL)
+        check(" 41h  65  +65 01000001 'A'" in screen[26], "the edited byte on row 27", screen)
+        check(file_bytes(os.path.join(work, "ACE.DAT"))[0x085D] == 0x41, "the edit is in the file")
+        pane.quit("80x30")
+    finally:
+        pane.close()
+    pane = start_ace(args, work, "inspector-25")
+    try:
+        for key in ("Down", "Enter", "Right"):
+            pane.send(key)
+            time.sleep(0.1)
+        screen = pane.wait_for(lambda s: s[20].startswith("Offset: 002"), "offset 2")
+        check(len(pane.tmux("capture-pane", "-p", "-t", "main").rstrip("\n").split("\n")) == ROWS,
+              "the pane has 25 rows", screen)
+        # The edit made at 80x30 shows in the grid; every other cell is as it was there.
+        grid = [r for r in range(ROWS) if screen[r] != tall[r]]
+        check(grid == [2] and grid_cell(screen, 2) == "41" and
+              screen[2].replace(" 41 ", " %s " % grid_cell(tall, 2), 1) == tall[2],
+              "at 80x25 the screen is the one rows 1 to 25 showed at 80x30", screen)
+        pane.quit("80x25")
+    finally:
+        pane.close()
+    # A data file that cannot be written is named read-only before the first edit.
+    folder = os.path.join(work, "readonly")
+    os.mkdir(folder)
+    mounted = False
+    if os.geteuid() == 0:
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder],
+                                 capture_output=True).returncode == 0
+        if not mounted:
+            print("inspector: no tmpfs mount here; read-only part skipped")
+            return
+    try:
+        for name in ("ACE.DAT", "KVQ_ACE.DAT"):
+            shutil.copy(os.path.join(work, name), folder)
+        if mounted:
+            subprocess.run(["mount", "-o", "remount,ro", folder], check=True, capture_output=True)
+        else:
+            os.chmod(os.path.join(folder, "ACE.DAT"), 0o444)
+        # The pane keeps its own files in work; the program runs in the read-only folder.
+        pane = Pane("inspector-ro", work, "cd readonly && %s" % shlex.quote(args.ace))
+        pane.wait_text("Use arrow keys")
+        try:
+            pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "30")
+            pane.send("Down")
+            screen = pane.wait_for(lambda s: len(s) > 26 and "record 2" in s[26], "the picker's row", rows=TALL)
+            check(screen[25].endswith("  read-only"), "row 26 says read-only", screen)
+            pane.quit("read-only")
+        finally:
+            pane.close()
+    finally:
+        if mounted:
+            subprocess.run(["umount", folder], capture_output=True)
 
 
 def case_stop_and_continue(args, work):

@@ -1,0 +1,158 @@
+#include "platform/terminal/capabilities.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/utf8.h"
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>  // last: it defines a macro for every capability name
+
+namespace platform::terminal {
+namespace {
+
+// Attributes of "ncv" (no_color_video) that this host shows together with colours.
+constexpr int kNoColourBold = 32;
+constexpr int kNoColourLineDrawing = 256;
+
+bool Usable(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+std::string Unpadded(const char* text) {
+  std::string plain;
+  if (!Usable(text)) return plain;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      while (*p != '\0' && *p != '>') ++p;
+      if (*p == '\0') break;
+      continue;
+    }
+    plain += *p;
+  }
+  return plain;
+}
+
+bool Flag(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+void TerminfoCursor(int row, int column, std::string& out) {
+  out = Unpadded(tiparm(tigetstr("cup"), row, column));
+}
+
+// The glyph of every code: UTF-8 where the terminal takes it and the character is one column
+// wide; otherwise ASCII, or a letter of the line-drawing set where "acsc" maps it (and an ASCII
+// stand-in where it does not). Returns whether any glyph is in the line-drawing set.
+bool FillGlyphs(bool utf8, Capabilities& caps) {
+  char mapped[128] = {};  // what the terminal shows each line-drawing letter with
+  const std::string acsc = TerminfoString("acsc");
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const auto letter = static_cast<unsigned char>(acsc[i]);
+    if (letter < 128) mapped[letter] = acsc[i + 1];
+  }
+  bool usesAcs = false;
+  for (int code = 0; code < 256; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    std::string& glyph = caps.glyph[code];
+    glyph.clear();
+    caps.glyphAcs[code] = false;
+    if (utf8) {
+      const char32_t unicode = Cp437ToUnicode(byte);
+      if (wcwidth(static_cast<wchar_t>(unicode)) == 1) {
+        EncodeUtf8(unicode, glyph);
+        continue;
+      }
+    }
+    const NarrowGlyph narrow = Cp437Narrow(byte);
+    char shown = narrow.ch;
+    if (narrow.lineDrawing) {
+      const char letter = mapped[static_cast<unsigned char>(narrow.ch)];
+      caps.glyphAcs[code] = letter != 0;
+      shown = letter != 0 ? letter : LineDrawingStandIn(narrow.ch);
+      usesAcs = usesAcs || caps.glyphAcs[code];
+    }
+    glyph.assign(1, shown);
+  }
+  return usesAcs;
+}
+
+}  // namespace
+
+bool LoadTerminalDescription() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
+  return Usable(tigetstr("cup"));
+}
+
+std::string TerminfoString(const char* name) {
+  return Unpadded(tigetstr(name));
+}
+
+ColourMode ChooseColourMode() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return ColourMode::kNone;
+  const int colours = tigetnum("colors");
+  const int pairs = tigetnum("pairs");
+  if (colours >= 16 && pairs >= 128) return ColourMode::kSixteen;
+  if (colours >= 8 && pairs >= 64) return ColourMode::kEight;
+  return ColourMode::kNone;
+}
+
+bool ReadCapabilities(bool utf8, ColourMode colours, Capabilities& caps) {
+  caps.cursorAddress = TerminfoCursor;
+  caps.clearScreen = TerminfoString("clear");
+  caps.clearToLineEnd = TerminfoString("el");
+  caps.backColourErase = Flag("bce");
+  caps.resetAttributes = TerminfoString("sgr0");
+  caps.defaultColours = TerminfoString("op");
+  caps.colours = colours;
+  const bool usesAcs = FillGlyphs(utf8, caps);
+  if (caps.resetAttributes.empty() || !Flag("msgr")) return false;
+  if (Flag("am") && !Flag("xenl")) return false;
+  if (usesAcs) {
+    caps.enterAcs = TerminfoString("smacs");
+    caps.exitAcs = TerminfoString("rmacs");
+    if (caps.enterAcs.empty() || caps.exitAcs.empty()) return false;
+  }
+  if (colours == ColourMode::kNone) {
+    caps.reverse = TerminfoString("rev");
+    return !caps.reverse.empty();
+  }
+  const char* setaf = tigetstr("setaf");
+  const char* setab = tigetstr("setab");
+  if (!Usable(setaf) || !Usable(setab)) return false;
+  const int noColourVideo = std::max(tigetnum("ncv"), 0);
+  if ((noColourVideo & (usesAcs ? kNoColourLineDrawing : 0)) != 0) return false;
+  if (colours == ColourMode::kEight) {
+    caps.bold = TerminfoString("bold");
+    if (caps.bold.empty() || (noColourVideo & kNoColourBold) != 0) return false;
+  }
+  for (int colour = 0; colour < 16; ++colour) {
+    if (colour >= 8 && colours == ColourMode::kEight) break;
+    caps.foreground[colour] = Unpadded(tiparm(setaf, colour));
+    if (colour < 8) caps.background[colour] = Unpadded(tiparm(setab, colour));
+  }
+  return true;
+}
+
+SessionStrings ReadSessionStrings() {
+  SessionStrings strings;
+  const std::string alternate = TerminfoString("smcup");
+  const std::string leaveAlternate = TerminfoString("rmcup");
+  strings.alternateScreen = !alternate.empty() && !leaveAlternate.empty();
+  strings.enter = alternate + TerminfoString("smkx") + TerminfoString("cnorm");
+  const std::string reset = TerminfoString("sgr0");
+  const std::string exitAcs = TerminfoString("rmacs");
+  strings.leave = TerminfoString("rmkx");
+  if (reset.find(exitAcs) == std::string::npos) strings.leave += exitAcs;
+  strings.leave += reset + TerminfoString("cnorm") + leaveAlternate;
+  return strings;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,7 @@
+#include "platform/terminal/session.h"
+
+namespace platform::terminal {
+
+TerminalSession session;
+
+}  // namespace platform::terminal

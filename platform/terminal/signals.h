@@ -1,0 +1,34 @@
+// Signals and the terminal: every signal whose default ends a process gives the terminal back
+// first (the modes, and the bytes that leave the screen session), then ends the program; a resize
+// or a continue after a stop wakes the wait for input.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+
+namespace platform::terminal {
+
+// Installs the handlers and the wake pipe, once; before the program first changes a terminal
+// mode.
+void InstallSignals();
+
+// Holds the ending signals while the state their handlers read changes, so that they never see
+// it half made.
+struct SignalsHeld {
+  sigset_t before{};
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
+// From now on an ending signal gives the terminal these modes back; ForgetModes when they are
+// back.
+void SaveModes(const termios& modes);
+void ForgetModes();
+// The bytes an ending signal sends to leave the screen session (cut to 256); empty for none.
+void SetRestoreBytes(std::string_view bytes);
+
+}  // namespace platform::terminal
