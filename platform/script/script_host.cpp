@@ -73,6 +73,7 @@ bool HostInteractive() {
 void HostShutdown(int) {
   screenActive = false;
 }
+void HostEndProgram(int) {}
 int HostRowsBelowScreen() {
   return 0;
 }

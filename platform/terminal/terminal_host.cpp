@@ -123,4 +123,10 @@ void HostShutdown(int) {
   if (!LastReportLine().empty()) std::fprintf(stderr, "%s\n", LastReportLine().c_str());
 }
 
+void HostEndProgram(int status) {
+  HostShutdown(status);
+  std::fflush(nullptr);
+  _exit(status);
+}
+
 }  // namespace platform
