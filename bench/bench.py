@@ -4,9 +4,9 @@
 Each program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color) on a copy of the same
 synthetic ACE.DAT. Per program and round it measures start-up (spawn until the first full screen
 stays quiet, and the bytes written), idle CPU over 5 s, 1000 paced cursor moves and 100 one-byte
-edits (CPU per key, bytes per key, key-to-screen latency), peak memory (VmHWM), and, in a session
-of its own, the exit (from the key that quits to the end of the process, and the bytes written
-after that key). Programs run interleaved A B C D over the rounds; medians and ratios
+edits (CPU per key, bytes per key, key-to-screen latency), peak memory (VmHWM), and, in ten
+sessions of their own, the exit (from the key that quits to the end of the process, and the bytes
+written after that key; the median of the ten). Programs run interleaved A B C D over the rounds; medians and ratios
 (kvq-ace / peer) are printed at the end.
 
 Usage: bench.py [--kvq-ace PATH] [--make-demo PATH] [--rounds N] [--moves N] [--edits N]
@@ -130,6 +130,7 @@ PROGRAMS = {
              "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15)], "quit": None},
 }
 EXIT_BOUND = 2.0  # a program that has not ended this long after its quit key counts as not ending
+EXIT_SESSIONS = 10  # an exit takes well under a millisecond: each round takes the median of these
 
 
 def ensure_peers():
@@ -253,7 +254,10 @@ def run_one(name, setup, folder, args):
     result["bytes_changed_on_disk"] = sum(1 for a, b in zip(old, new) if a != b) + \
         abs(len(old) - len(new))
     shutil.rmtree(work, ignore_errors=True)
-    result["exit_ms"], result["exit_bytes"] = measure_exit(setup, folder)
+    exits = [measure_exit(setup, folder) for _ in range(EXIT_SESSIONS)]
+    ended = [e for e in exits if e[0] is not None]
+    result["exit_ms"] = statistics.median(e[0] for e in ended) if ended else None
+    result["exit_bytes"] = statistics.median(e[1] for e in ended) if ended else None
     return result
 
 

@@ -31,6 +31,10 @@ void HostBell();
 bool HostInteractive();
 // Ends the session before the program exits with status (restores the terminal).
 void HostShutdown(int status);
+// Called by EndProgram before it throws ProgramExit. The real terminal ends the session and the
+// process here, with nothing of the program left to unwind (its files are closed between steps);
+// the scripted host returns, so that the test running the program sees the exit.
+void HostEndProgram(int status);
 // The rows the terminal has below the 80x25 screen (where BelowLine shows), 0 where it has 25 or
 // fewer, where it is too small, and while no screen session is active.
 int HostRowsBelowScreen();

@@ -52,6 +52,7 @@ void SetModuleName(std::string_view name) {
 }
 
 void EndProgram() {
+  HostEndProgram(0);
   throw ProgramExit{0};
 }
 

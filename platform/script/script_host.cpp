@@ -80,6 +80,7 @@ bool HostInteractive() {
 void HostShutdown(int) {
   host.screenActive = false;
 }
+void HostEndProgram(int) {}
 int HostRowsBelowScreen() {
   return host.rowsBelow;
 }

@@ -491,11 +491,4 @@ const std::string& WriteNotice(FrameWriter& writer, const std::string_view* line
   return w.out;
 }
 
-const std::string& WriteReset(FrameWriter& writer) {
-  writer.out.clear();
-  ResetAttributes(writer);
-  SetAcs(writer, false);
-  return writer.out;
-}
-
 }  // namespace platform::terminal

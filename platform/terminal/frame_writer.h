@@ -112,7 +112,5 @@ const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
 // and the attributes are not known afterwards.
 const std::string& WriteNotice(FrameWriter& writer, const std::string_view* lines, int count,
                                int rows, int columns);
-// The bytes that leave the terminal with normal attributes and the normal character set.
-const std::string& WriteReset(FrameWriter& writer);
 
 }  // namespace platform::terminal

@@ -121,4 +121,10 @@ void HostShutdown(int) {
   terminal::EndFrames();
 }
 
+void HostEndProgram(int status) {
+  HostShutdown(status);
+  std::fflush(nullptr);
+  _exit(status);
+}
+
 }  // namespace platform

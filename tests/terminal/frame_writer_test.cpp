@@ -468,8 +468,6 @@ TEST(FrameWriter, LineDrawingSetOnlyWhereItsGlyphsAre) {
   EXPECT_EQ(
       Escaped(platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow, kCursorColumn)),
       Escaped("\x1b[21;11H\x1b(B\x1b[0;1;33;44m8\x1b[23;64H"));
-  // Leaving: normal attributes; this sgr0 also ends the line-drawing set.
-  EXPECT_EQ(Escaped(platform::terminal::WriteReset(*writer)), Escaped("\x1b(B\x1b[m"));
 }
 
 // Without "bce" clearing gives the terminal's own background, which only looks without colours
