@@ -163,15 +163,7 @@ std::string ExitNotes(std::string_view program, std::string_view folder) {
   return notes;
 }
 
-int RunProgram(void (*start)()) {
-  HostBeginProgram();
-  int status = 0;
-  try {
-    start();
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-  }
-  HostShutdown(status);
+void WriteExitNotes() {
   std::string folder = "the current folder";
   if (char* path = getcwd(nullptr, 0)) {
     folder = path;
@@ -183,6 +175,18 @@ int RunProgram(void (*start)()) {
     std::fputs(notes.c_str(), stderr);
     std::fflush(stderr);
   }
+}
+
+int RunProgram(void (*start)()) {
+  HostBeginProgram();
+  int status = 0;
+  try {
+    start();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  HostShutdown(status);
+  WriteExitNotes();
   return status;
 }
 

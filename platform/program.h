@@ -59,6 +59,9 @@ sigset_t EndingSignals();
 void BeginCritical();
 void EndCritical();
 
+// Writes ExitNotes for this program and folder to standard error, once the terminal is given back.
+void WriteExitNotes();
+
 // Runs a program's start-up until it ends, gives the terminal back, writes the exit notes to
 // standard error and returns the exit status.
 int RunProgram(void (*start)());

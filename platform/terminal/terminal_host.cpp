@@ -123,6 +123,7 @@ void HostShutdown(int) {
 
 void HostEndProgram(int status) {
   HostShutdown(status);
+  WriteExitNotes();
   std::fflush(nullptr);
   _exit(status);
 }

@@ -483,6 +483,23 @@ def case_inspector(args, work):
             subprocess.run(["umount", folder], capture_output=True)
 
 
+def case_created_file_named(args, work):
+    # A run where ACE.DAT was missing creates it empty and names it on standard error at Alt-Q.
+    os.remove(os.path.join(work, "ACE.DAT"))
+    pane = start_ace(args, work, "created", extra=" 2> stderr.txt")
+    try:
+        pane.send("Enter")
+        pane.wait_for(lambda s: s[20].startswith("Offset: 001"), "the loaded pilot")
+        pane.quit("created")
+    finally:
+        pane.close()
+    with open(os.path.join(work, "stderr.txt")) as f:
+        err = f.read()
+    check(err == "kvq-ace: created ACE.DAT in %s; it was not there\n" % os.path.realpath(work),
+          "stderr names the created file: %r" % err)
+    check(os.path.getsize(os.path.join(work, "ACE.DAT")) == 0, "ACE.DAT was created empty")
+
+
 def case_stop_and_continue(args, work):
     # SIGTSTP is ignored (raw mode delivers Ctrl-Z as a key); after SIGSTOP and SIGCONT the whole
     # screen is drawn again, whatever the terminal showed in between.
