@@ -21,7 +21,9 @@ constexpr int kNoColourBold = 32;
 constexpr int kNoColourLineDrawing = 256;
 
 bool Usable(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+  // tigetstr gives (char*)-1 for a name that is no string capability.
+  return capability != nullptr &&
+         capability != reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
 std::string Unpadded(const char* text) {

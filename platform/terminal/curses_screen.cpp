@@ -43,7 +43,7 @@ void SetUpColours() {
 // Draws code in look at row, column; a look with the terminal's own colours uses pair 0.
 void DrawGlyph(int row, int column, std::uint8_t code, const Look& look) {
   const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
-  const short pair = look.fg >= 0 ? PairOf(look.fg, look.bg) : 0;
+  const short pair = look.fg >= 0 ? PairOf(look.fg, look.bg) : short{0};
   wchar_t text[2] = {0, 0};
   if (screen.utf8) {
     text[0] = static_cast<wchar_t>(Cp437ToUnicode(code));

@@ -310,8 +310,34 @@ void ReachBelow(FrameWriter& w, const BelowCodes& codes, int row, int column) {
   MoveTo(w, row, column);
 }
 
-// Draws the rows below the frame where they differ from what they show (every cell where that is
-// not known); the blank rest of a row is cleared to its end where that is shorter.
+// Writes one row below the frame from column 0 where it differs from what it shows (every cell
+// where known is false); the blank rest of the row is cleared to its end where that is shorter.
+void WriteRowBelow(FrameWriter& w, int row, const BelowCodes& before, bool known,
+                   const BelowCodes& next) {
+  const auto differs = [&](int c) {
+    return !known || w.glyphClass[before[c]] != w.glyphClass[next[c]];
+  };
+  int blankTail = kColumns;
+  while (blankTail > 0 && w.blankGlyph[next[blankTail - 1]]) --blankTail;
+  for (int c = 0; c < kColumns; ++c) {
+    if (!differs(c)) continue;
+    if (c >= blankTail && !w.caps.clearToLineEnd.empty()) {
+      int last = kColumns - 1;
+      while (!differs(last)) --last;
+      // Without what the row showed, the terminal's columns past the frame are cleared too.
+      if (!known || static_cast<std::size_t>(last + 1 - c) > w.caps.clearToLineEnd.size()) {
+        ReachBelow(w, next, row, c);
+        SetLook(w, kDefaultLook);
+        w.out += w.caps.clearToLineEnd;
+        return;
+      }
+    }
+    ReachBelow(w, next, row, c);
+    EmitBelow(w, c, next[c]);
+  }
+}
+
+// Draws the rows below the frame where they differ from what they show.
 void WriteRowsBelow(FrameWriter& w, const RowsBelow* shown, const RowsBelow& below) {
   const int count = std::clamp(below.count, 0, kRowsBelowLimit);
   for (int i = 0; i < count; ++i) {
@@ -320,28 +346,7 @@ void WriteRowsBelow(FrameWriter& w, const RowsBelow* shown, const RowsBelow& bel
     CodesOf(below.text[i], next);
     const bool known = shown != nullptr && i < shown->count;
     if (known) CodesOf(shown->text[i], before);
-    const auto differs = [&](int c) {
-      return !known || w.glyphClass[before[c]] != w.glyphClass[next[c]];
-    };
-    int blankTail = kColumns;
-    while (blankTail > 0 && w.blankGlyph[next[blankTail - 1]]) --blankTail;
-    const int row = kRows + i;
-    for (int c = 0; c < kColumns; ++c) {
-      if (!differs(c)) continue;
-      if (c >= blankTail && !w.caps.clearToLineEnd.empty()) {
-        int last = kColumns - 1;
-        while (!differs(last)) --last;
-        // Without what the row showed, the terminal's columns past the frame are cleared too.
-        if (!known || static_cast<std::size_t>(last + 1 - c) > w.caps.clearToLineEnd.size()) {
-          ReachBelow(w, next, row, c);
-          SetLook(w, kDefaultLook);
-          w.out += w.caps.clearToLineEnd;
-          break;
-        }
-      }
-      ReachBelow(w, next, row, c);
-      EmitBelow(w, c, next[c]);
-    }
+    WriteRowBelow(w, kRows + i, before, known, next);
   }
 }
 

@@ -18,7 +18,7 @@ using FrameCells = Cell[kRows][kColumns];
 
 // Rows below the frame that a taller terminal has: text in the terminal's own colours.
 constexpr int kRowsBelowLimit = 2;
-// clang-tidy 14 takes the index of the implicit copy of the array member for a reserved name.
+// (clang-tidy 14 takes the index of the implicit copy of an array member for a reserved name.)
 struct RowsBelow {  // NOLINT(bugprone-reserved-identifier)
   int count = 0;    // the rows the terminal has below the frame, kRowsBelowLimit at most
   // Code page 437 codes shown as glyphs; kColumns at most are shown.
@@ -28,8 +28,9 @@ struct RowsBelow {  // NOLINT(bugprone-reserved-identifier)
 // Appends the bytes that put the cursor at row, column (0-based); the host expands "cup".
 using CursorAddress = void (*)(int row, int column, std::string& out);
 
-// What the writer needs to know of the terminal.
-struct Capabilities {
+// What the writer needs to know of the terminal. (clang-tidy 14 takes the index of the implicit
+// copy of an array member for a reserved name.)
+struct Capabilities {                     // NOLINT(bugprone-reserved-identifier)
   CursorAddress cursorAddress = nullptr;  // needed
   std::string clearScreen;       // "clear": blanks the screen and homes the cursor; may be empty
   std::string clearToLineEnd;    // "el": blanks the rest of the row; may be empty

@@ -9,7 +9,7 @@ set -uo pipefail
 # The sources checked: every .cpp under these folders except the paths matching `excluded`
 # (an extended regular expression over the path relative to the source folder).
 folders=(platform core ace roster tools tests)
-excluded='^platform/terminal/'
+excluded='^$'
 
 source_dir=$1 build_dir=$2 tidy=${3:-clang-tidy}
 if ! command -v "$tidy" >/dev/null 2>&1; then

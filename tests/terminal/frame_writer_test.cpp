@@ -517,7 +517,9 @@ void RandomChange(std::mt19937& random, FrameCells& next) {
         cell = Cell{32, static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
     }
   }
-  const unsigned count = kind < 5 || kind == 7 ? 1 + random() % 6 : kind == 5 ? 400 : 1800;
+  const unsigned count = kind < 5 || kind == 7 ? static_cast<unsigned>(1 + random() % 6)
+                         : kind == 5           ? 400
+                                               : 1800;
   for (unsigned i = 0; i < count; ++i) {
     Cell& cell = next[random() % kRows][random() % kColumns];
     cell.code = kCodes[random() % sizeof kCodes];
