@@ -1,4 +1,4 @@
-// Colour roles: fixed palette numbers named by their use on screen.
+// Color roles: fixed palette numbers named by their use on screen.
 #pragma once
 
 namespace core {

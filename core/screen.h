@@ -17,7 +17,7 @@ inline constexpr char kBoxHorizontal[] = "\xC4";        // single horizontal
 inline constexpr char kBoxDoubleHorizontal[] = "\xCD";  // double horizontal
 inline constexpr char kBoxDoubleCross[] = "\xD8";       // double horizontal, single vertical across
 
-// Writes text from row, column in the current colours; its control codes act (see WriteText).
+// Writes text from row, column in the current colors; its control codes act (see WriteText).
 void PutText(int row, int column, std::string_view text);
 // Writes bytes from row, column as glyphs: no byte moves the cursor, clears, scrolls or rings.
 void PutGlyphs(int row, int column, std::string_view bytes);
@@ -58,7 +58,7 @@ void DrawFooter();
 void DrawOffsetLine(int offset, std::string_view description, int captionColor, int textColor);
 
 // The rows a picker shows while it is open: the offset line and the help line in FrameColor,
-// then the picker instruction on row 1 in HighlightColor, which stays the current colour.
+// then the picker instruction on row 1 in HighlightColor, which stays the current color.
 void DrawPickerRows(int offset, std::string_view description);
 
 // On the Alt-Q token (kTokenAltQ): clears rows 1 to 24 and ends the program. Any other token

@@ -1,5 +1,5 @@
 // The two lines shown below the 80x25 screen when the terminal has rows to spare: a store that
-// the editor fills and the host draws, in the terminal's default colours. The lines are never
+// the editor fills and the host draws, in the terminal's default colors. The lines are never
 // part of the 80x25 console.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The 80x25 colour text console. This buffer is the one truth about the screen: the editor draws
+// The 80x25 color text console. This buffer is the one truth about the screen: the editor draws
 // into it, reads cells back from it, and the terminal presenter only shows it.
 #pragma once
 
@@ -29,13 +29,13 @@ struct ConsoleState {
   bool textMode = false;  // SelectTextMode has been called
 };
 
-// Puts the display into its colour text mode; a second call changes nothing.
+// Puts the display into its color text mode; a second call changes nothing.
 void SelectTextMode();
-// Sets the current colour pair; a negative background keeps the current one.
+// Sets the current color pair; a negative background keeps the current one.
 void SetColors(int fg, int bg = -1);
 // The next write starts at row, column (both 1-based); a pending line end is dropped.
 void SetCursor(int row, int column);
-// Writes text at the cursor in the current colours. The codes 7, 9, 10, 11, 12, 13 and 28-31 act
+// Writes text at the cursor in the current colors. The codes 7, 9, 10, 11, 12, 13 and 28-31 act
 // (bell, tab, line end, home, clear, cursor moves); every other code shows as its glyph.
 void WriteText(std::string_view text);
 // WriteText, then a line end; a line end on row 24 scrolls rows 1 to 24.
@@ -43,7 +43,7 @@ void WriteLine(std::string_view text);
 // Writes every byte as its glyph, control codes included, with WriteText's placement rules. Used
 // for bytes that come from a data file: they must never move the cursor or clear the screen.
 void WriteGlyphs(std::string_view bytes);
-// Fills rows 1 to 24 with blanks in the current colours and homes the cursor; row 25 stays.
+// Fills rows 1 to 24 with blanks in the current colors and homes the cursor; row 25 stays.
 void ClearText();
 // The character code shown at row, column; code 0 reads as 32. The cursor does not move.
 int ReadCell(int row, int column);

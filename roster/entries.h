@@ -37,7 +37,7 @@ int MarkerColumn(int k);
 std::string EntryName(int recordBase, int nameWidth);
 
 // Reads EntryCount, lists the entries the file holds (at most 15, always at least entry 1) into
-// state and prints each name at its ListSlot in the current colour.
+// state and prints each name at its ListSlot in the current color.
 void ScanEntries(RosterState& state);
 
 // The RecordBase of a listed entry (1 to ListedCount).

@@ -19,7 +19,7 @@ using core::Line;
 constexpr int kFrame = core::FrameColor;
 
 // The static screen in the order it is drawn: the frame around the grid and the entry list, the
-// squadron and aircraft legends with the colour swatches, and the rows below them.
+// squadron and aircraft legends with the color swatches, and the rows below them.
 constexpr core::ScreenPiece kScreen[] = {
     {1, 56, kFrame, core::kBoxVertical},
     Across(2, 1, kFrame, core::kBoxDoubleHorizontal, 80),

@@ -16,9 +16,9 @@
 namespace platform::terminal {
 namespace {
 
-// Attributes of "ncv" (no_color_video) that this host shows together with colours.
-constexpr int kNoColourBold = 32;
-constexpr int kNoColourLineDrawing = 256;
+// Attributes of "ncv" (no_color_video) that this host shows together with colors.
+constexpr int kNoColorBold = 32;
+constexpr int kNoColorLineDrawing = 256;
 
 bool Usable(const char* capability) {
   // tigetstr gives (char*)-1 for a name that is no string capability.
@@ -96,24 +96,24 @@ std::string TerminfoString(const char* name) {
   return Unpadded(tigetstr(name));
 }
 
-ColourMode ChooseColourMode() {
-  const char* noColour = std::getenv("NO_COLOR");
-  if (noColour != nullptr && *noColour != '\0') return ColourMode::kNone;
-  const int colours = tigetnum("colors");
+ColorMode ChooseColorMode() {
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor != nullptr && *noColor != '\0') return ColorMode::kNone;
+  const int colors = tigetnum("colors");
   const int pairs = tigetnum("pairs");
-  if (colours >= 16 && pairs >= 128) return ColourMode::kSixteen;
-  if (colours >= 8 && pairs >= 64) return ColourMode::kEight;
-  return ColourMode::kNone;
+  if (colors >= 16 && pairs >= 128) return ColorMode::kSixteen;
+  if (colors >= 8 && pairs >= 64) return ColorMode::kEight;
+  return ColorMode::kNone;
 }
 
-bool ReadCapabilities(bool utf8, ColourMode colours, Capabilities& caps) {
+bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps) {
   caps.cursorAddress = TerminfoCursor;
   caps.clearScreen = TerminfoString("clear");
   caps.clearToLineEnd = TerminfoString("el");
-  caps.backColourErase = Flag("bce");
+  caps.backColorErase = Flag("bce");
   caps.resetAttributes = TerminfoString("sgr0");
-  caps.defaultColours = TerminfoString("op");
-  caps.colours = colours;
+  caps.defaultColors = TerminfoString("op");
+  caps.colors = colors;
   const bool usesAcs = FillGlyphs(utf8, caps);
   if (caps.resetAttributes.empty() || !Flag("msgr")) return false;
   if (Flag("am") && !Flag("xenl")) return false;
@@ -122,23 +122,23 @@ bool ReadCapabilities(bool utf8, ColourMode colours, Capabilities& caps) {
     caps.exitAcs = TerminfoString("rmacs");
     if (caps.enterAcs.empty() || caps.exitAcs.empty()) return false;
   }
-  if (colours == ColourMode::kNone) {
+  if (colors == ColorMode::kNone) {
     caps.reverse = TerminfoString("rev");
     return !caps.reverse.empty();
   }
   const char* setaf = tigetstr("setaf");
   const char* setab = tigetstr("setab");
   if (!Usable(setaf) || !Usable(setab)) return false;
-  const int noColourVideo = std::max(tigetnum("ncv"), 0);
-  if ((noColourVideo & (usesAcs ? kNoColourLineDrawing : 0)) != 0) return false;
-  if (colours == ColourMode::kEight) {
+  const int noColorVideo = std::max(tigetnum("ncv"), 0);
+  if ((noColorVideo & (usesAcs ? kNoColorLineDrawing : 0)) != 0) return false;
+  if (colors == ColorMode::kEight) {
     caps.bold = TerminfoString("bold");
-    if (caps.bold.empty() || (noColourVideo & kNoColourBold) != 0) return false;
+    if (caps.bold.empty() || (noColorVideo & kNoColorBold) != 0) return false;
   }
-  for (int colour = 0; colour < 16; ++colour) {
-    if (colour >= 8 && colours == ColourMode::kEight) break;
-    caps.foreground[colour] = Unpadded(tiparm(setaf, colour));
-    if (colour < 8) caps.background[colour] = Unpadded(tiparm(setab, colour));
+  for (int color = 0; color < 16; ++color) {
+    if (color >= 8 && colors == ColorMode::kEight) break;
+    caps.foreground[color] = Unpadded(tiparm(setaf, color));
+    if (color < 8) caps.background[color] = Unpadded(tiparm(setab, color));
   }
   return true;
 }

@@ -1,5 +1,5 @@
 // The terminal description, read with ncurses' terminfo functions: the strings the frame writer
-// needs and whether it can serve the terminal, the colours, and the strings that begin and end a
+// needs and whether it can serve the terminal, the colors, and the strings that begin and end a
 // screen session.
 #pragma once
 
@@ -15,14 +15,14 @@ bool LoadTerminalDescription();
 // A string of the loaded description without its padding marks ("$<5>", which no
 // pseudo-terminal needs); empty where the description has none.
 std::string TerminfoString(const char* name);
-// The colours the session shows: none where NO_COLOR is set, 16 or 8 where the description has
-// them with enough colour pairs, none otherwise.
-ColourMode ChooseColourMode();
+// The colors the session shows: none where NO_COLOR is set, 16 or 8 where the description has
+// them with enough color pairs, none otherwise.
+ColorMode ChooseColorMode();
 // Fills caps from the description, the glyphs as UTF-8 where utf8 and otherwise as ASCII and the
 // line-drawing set. False where the writer cannot serve the terminal in the way ncurses' refresh
 // can: a last column that scrolls, moving the cursor unsafe while attributes are on, an attribute
-// that excludes colours, or a string it needs missing.
-bool ReadCapabilities(bool utf8, ColourMode colours, Capabilities& caps);
+// that excludes colors, or a string it needs missing.
+bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps);
 // The bytes that begin a screen session (the alternate screen, the keypad's keys, the normal
 // cursor) and that end it; whether it is on an alternate screen, which leaving it takes away.
 struct SessionStrings {

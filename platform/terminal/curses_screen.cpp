@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "platform/terminal/colours.h"
+#include "platform/terminal/colors.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/session.h"
 
@@ -24,13 +24,13 @@ short PairOf(int fg, int bg) {
   return static_cast<short>(screen.cursesExactPairs ? index + 1 : index);
 }
 
-void SetUpColours() {
-  if (screen.colours == ColourMode::kNone) return;
+void SetUpColors() {
+  if (screen.colors == ColorMode::kNone) return;
   if (!has_colors() || start_color() == ERR) {
-    screen.colours = ColourMode::kNone;
+    screen.colors = ColorMode::kNone;
     return;
   }
-  const int foregrounds = screen.colours == ColourMode::kSixteen ? 16 : 8;
+  const int foregrounds = screen.colors == ColorMode::kSixteen ? 16 : 8;
   screen.cursesExactPairs = COLOR_PAIRS > foregrounds * 8;
   for (int fg = 0; fg < foregrounds; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
@@ -40,7 +40,7 @@ void SetUpColours() {
   }
 }
 
-// Draws code in look at row, column; a look with the terminal's own colours uses pair 0.
+// Draws code in look at row, column; a look with the terminal's own colors uses pair 0.
 void DrawGlyph(int row, int column, std::uint8_t code, const Look& look) {
   const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
   const short pair = look.fg >= 0 ? PairOf(look.fg, look.bg) : short{0};
@@ -78,7 +78,7 @@ bool StartCursesScreen() {
   keypad(stdscr, TRUE);
   typeahead(-1);
   curs_set(1);
-  SetUpColours();
+  SetUpColors();
   return true;
 }
 
@@ -94,7 +94,7 @@ void DrawCursesFrame(const FrameCells* shown, const FrameCells& next, const Rows
     for (int c = 0; c < kColumns; ++c) {
       const Cell& cell = next[r][c];
       if (shown && (*shown)[r][c] == cell) continue;
-      DrawGlyph(r, c, cell.code, PaletteLook(screen.colours, cell.fg, cell.bg));
+      DrawGlyph(r, c, cell.code, PaletteLook(screen.colors, cell.fg, cell.bg));
     }
   }
   for (int i = 0; i < std::min(below.count, kRowsBelowLimit); ++i) {

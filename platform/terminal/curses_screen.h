@@ -9,7 +9,7 @@
 namespace platform::terminal {
 
 // Starts ncurses on standard input and output with the session's modes (raw input, no echo) and
-// the session's colours, which fall back to none where ncurses cannot start them. False where
+// the session's colors, which fall back to none where ncurses cannot start them. False where
 // ncurses cannot start.
 bool StartCursesScreen();
 void ResizeCursesScreen(int height, int width);

@@ -65,7 +65,7 @@ void AppendSgr(FrameWriter& w, const std::string& sequence, bool mergeable) {
 void ResetAttributes(FrameWriter& w) {
   w.out += w.caps.resetAttributes;
   w.state.sgrOpenAt = w.resetEndsInSgr ? w.out.size() : std::string::npos;
-  w.state.look = Look{};  // sgr0 need not reset the colours on every terminal
+  w.state.look = Look{};  // sgr0 need not reset the colors on every terminal
   w.state.lookKnown = true;
   if (w.resetEndsAcs) {
     w.state.acs = AcsState::kOff;
@@ -77,10 +77,10 @@ void ResetAttributes(FrameWriter& w) {
 void SetLook(FrameWriter& w, const Look& wanted) {
   TerminalState& s = w.state;
   if (s.lookKnown && s.look == wanted) return;
-  if (wanted.fg < 0 && w.caps.colours != ColourMode::kNone) {
-    // The terminal's own colours: normal attributes, then "op" where sgr0 may not give them.
+  if (wanted.fg < 0 && w.caps.colors != ColorMode::kNone) {
+    // The terminal's own colors: normal attributes, then "op" where sgr0 may not give them.
     ResetAttributes(w);
-    if (!w.resetGivesOwnColours) AppendSgr(w, w.caps.defaultColours, w.sgrDefaultColours);
+    if (!w.resetGivesOwnColors) AppendSgr(w, w.caps.defaultColors, w.sgrDefaultColors);
     s.look = wanted;
     return;
   }
@@ -89,7 +89,7 @@ void SetLook(FrameWriter& w, const Look& wanted) {
   }
   if (wanted.bold && !s.look.bold) AppendSgr(w, w.caps.bold, w.sgrBold);
   if (wanted.reverse && !s.look.reverse) AppendSgr(w, w.caps.reverse, w.sgrReverse);
-  if (wanted.fg >= 0) {  // without colours (-1) sgr0 has left the terminal's own
+  if (wanted.fg >= 0) {  // without colors (-1) sgr0 has left the terminal's own
     if (s.look.fg != wanted.fg) {
       AppendSgr(w, w.caps.foreground[wanted.fg], w.sgrForeground[wanted.fg]);
     }
@@ -216,7 +216,7 @@ bool ClearedRowEnd(FrameWriter& w, const Cell* before, const Look* cleared, cons
 // skipped whole.
 void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& next,
                 const Look* cleared) {
-  const bool canClearRowEnd = !w.caps.clearToLineEnd.empty() && w.erasesInColour;
+  const bool canClearRowEnd = !w.caps.clearToLineEnd.empty() && w.erasesInColor;
   for (int r = 0; r < kRows; ++r) {
     const Cell* cells = next[r];
     const Cell* before = previous ? (*previous)[r] : nullptr;
@@ -238,7 +238,7 @@ void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& ne
 
 // The look to clear the screen with: the background most blanks have, which clearing gives them
 // all at once, and the foreground most cells on that background have. Beyond a smaller frame
-// nothing may show: there the terminal's own colours.
+// nothing may show: there the terminal's own colors.
 Look ClearingLook(const FrameWriter& w, const FrameCells& cells) {
   if (w.clearsBeyondFrame) return kDefaultLook;
   int blanks[8] = {};
@@ -372,7 +372,7 @@ void KeepShorter(FrameWriter& w, const TerminalState& from, std::string& keep, D
 }
 
 bool ClearingHelps(const FrameWriter& w) {
-  return !w.caps.clearScreen.empty() && w.erasesInColour;
+  return !w.caps.clearScreen.empty() && w.erasesInColor;
 }
 
 // Writes the whole screen, the rows below and places the cursor, into the empty out, in whichever
@@ -395,8 +395,8 @@ void WriteWholeShortest(FrameWriter& w, const FrameCells& next, const RowsBelow&
   if (ClearingHelps(w)) KeepShorter(w, before, w.spareWhole, clearFirst);
 }
 
-// Whether sgr0 is a select-graphic sequence that resets everything, colours included.
-bool ResetsColours(std::string_view reset) {
+// Whether sgr0 is a select-graphic sequence that resets everything, colors included.
+bool ResetsColors(std::string_view reset) {
   const std::size_t start = reset.rfind("\x1b[");
   if (start == std::string_view::npos || !IsSgr(reset.substr(start))) return false;
   const std::string_view parameters = reset.substr(start + 2);
@@ -409,7 +409,7 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   FrameWriter& w = writer;
   w.caps = std::move(caps);
   for (int fg = 0; fg < 16; ++fg) {
-    for (int bg = 0; bg < 8; ++bg) w.looks[fg][bg] = PaletteLook(w.caps.colours, fg, bg);
+    for (int bg = 0; bg < 8; ++bg) w.looks[fg][bg] = PaletteLook(w.caps.colors, fg, bg);
   }
   w.usesAcs = false;
   for (int code = 0; code < 256; ++code) {
@@ -423,19 +423,19 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
     w.usesAcs = w.usesAcs || w.caps.glyphAcs[code];
   }
   // Without "bce" a cleared screen has the terminal's own background, which only the writer's
-  // looks without colours have.
-  w.erasesInColour = w.caps.colours == ColourMode::kNone || w.caps.backColourErase;
+  // looks without colors have.
+  w.erasesInColor = w.caps.colors == ColorMode::kNone || w.caps.backColorErase;
   w.resetEndsAcs =
       !w.caps.exitAcs.empty() && w.caps.resetAttributes.find(w.caps.exitAcs) != std::string::npos;
   w.resetEndsInSgr = EndsInSgr(w.caps.resetAttributes);
-  w.resetGivesOwnColours = ResetsColours(w.caps.resetAttributes);
-  for (int colour = 0; colour < 16; ++colour)
-    w.sgrForeground[colour] = IsSgr(w.caps.foreground[colour]);
-  for (int colour = 0; colour < 8; ++colour)
-    w.sgrBackground[colour] = IsSgr(w.caps.background[colour]);
+  w.resetGivesOwnColors = ResetsColors(w.caps.resetAttributes);
+  for (int color = 0; color < 16; ++color)
+    w.sgrForeground[color] = IsSgr(w.caps.foreground[color]);
+  for (int color = 0; color < 8; ++color)
+    w.sgrBackground[color] = IsSgr(w.caps.background[color]);
   w.sgrBold = IsSgr(w.caps.bold);
   w.sgrReverse = IsSgr(w.caps.reverse);
-  w.sgrDefaultColours = IsSgr(w.caps.defaultColours);
+  w.sgrDefaultColors = IsSgr(w.caps.defaultColors);
   for (auto& row : w.cursorAt) {
     for (std::string& text : row) text.clear();
   }

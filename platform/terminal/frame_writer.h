@@ -10,13 +10,13 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/terminal/colours.h"
+#include "platform/terminal/colors.h"
 
 namespace platform::terminal {
 
 using FrameCells = Cell[kRows][kColumns];
 
-// Rows below the frame that a taller terminal has: text in the terminal's own colours.
+// Rows below the frame that a taller terminal has: text in the terminal's own colors.
 constexpr int kRowsBelowLimit = 2;
 // (clang-tidy 14 takes the index of the implicit copy of an array member for a reserved name.)
 struct RowsBelow {  // NOLINT(bugprone-reserved-identifier)
@@ -34,16 +34,16 @@ struct Capabilities {                     // NOLINT(bugprone-reserved-identifier
   CursorAddress cursorAddress = nullptr;  // needed
   std::string clearScreen;       // "clear": blanks the screen and homes the cursor; may be empty
   std::string clearToLineEnd;    // "el": blanks the rest of the row; may be empty
-  bool backColourErase = false;  // "bce": clearing fills with the current background colour
+  bool backColorErase = false;  // "bce": clearing fills with the current background color
   std::string resetAttributes;   // "sgr0"
   std::string
-      defaultColours;   // "op": the terminal's own colours; may be empty where sgr0 gives them
-  std::string bold;     // "bold": shows the bright colours with ColourMode::kEight
-  std::string reverse;  // "rev": shows the highlighted cell with ColourMode::kNone
+      defaultColors;   // "op": the terminal's own colors; may be empty where sgr0 gives them
+  std::string bold;     // "bold": shows the bright colors with ColorMode::kEight
+  std::string reverse;  // "rev": shows the highlighted cell with ColorMode::kNone
   std::string enterAcs, exitAcs;  // "smacs", "rmacs": needed when a glyph is line drawing
-  ColourMode colours = ColourMode::kNone;
-  std::string foreground[16];  // "setaf" by ANSI colour number; 8 are used with kEight
-  std::string background[8];   // "setab" by ANSI colour number
+  ColorMode colors = ColorMode::kNone;
+  std::string foreground[16];  // "setaf" by ANSI color number; 8 are used with kEight
+  std::string background[8];   // "setab" by ANSI color number
   std::string glyph[256];      // what shows each code page 437 code, one column wide
   bool glyphAcs[256] = {};     // the glyph is a letter of the line-drawing set
 };
@@ -70,15 +70,15 @@ struct FrameWriter {
   std::uint8_t glyphClass[256] = {};  // the first code with the same glyph
   bool blankGlyph[256] = {};
   bool usesAcs = false;         // some glyph is in the line-drawing set
-  bool erasesInColour = false;  // clearing gives the writer's looks their background
+  bool erasesInColor = false;  // clearing gives the writer's looks their background
   bool resetEndsAcs = false;    // sgr0 also selects the normal character set
   bool resetEndsInSgr = false;
-  bool resetGivesOwnColours = false;  // sgr0 is a select-graphic reset, colours included
+  bool resetGivesOwnColors = false;  // sgr0 is a select-graphic reset, colors included
   bool sgrForeground[16] = {};
   bool sgrBackground[8] = {};
   bool sgrBold = false;
   bool sgrReverse = false;
-  bool sgrDefaultColours = false;
+  bool sgrDefaultColors = false;
   bool clearsBeyondFrame = false;  // the terminal is larger than the frame (SetTerminalSize)
   std::string cursorAt[kRows + kRowsBelowLimit]
                       [kColumns];  // cursorAddress's bytes, filled on first use
@@ -95,7 +95,7 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps);
 // cursor are not known.
 void ForgetTerminalState(FrameWriter& writer);
 // The terminal's size. On a terminal larger than the frame a whole screen is cleared in the
-// terminal's own colours, so that nothing shows around the frame.
+// terminal's own colors, so that nothing shows around the frame.
 void SetTerminalSize(FrameWriter& writer, int rows, int columns);
 // The bytes that turn the previous frame, which the terminal shows, into next and then put the
 // cursor at cursorRow, cursorColumn (0-based). Without a previous frame the whole screen is drawn,
@@ -108,7 +108,7 @@ const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
                               const FrameCells& next, int cursorRow, int cursorColumn,
                               const RowsBelow* previousBelow = nullptr,
                               const RowsBelow& below = RowsBelow{});
-// The bytes that clear the screen and show lines from the top left in the terminal's own colours,
+// The bytes that clear the screen and show lines from the top left in the terminal's own colors,
 // each cut to the terminal's size: a screen that is not a frame (the size notice). The cursor
 // and the attributes are not known afterwards.
 const std::string& WriteNotice(FrameWriter& writer, const std::string_view* lines, int count,

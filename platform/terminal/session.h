@@ -43,7 +43,7 @@ struct ScreenState {
   bool active = false;
   DrawingPath path = DrawingPath::kWriter;
   bool utf8 = false;
-  ColourMode colours = ColourMode::kNone;
+  ColorMode colors = ColorMode::kNone;
   bool alternateScreen = false;  // leaving the session shows the terminal as it was before
   int rows = 0;                  // the terminal's size
   int columns = 0;
@@ -56,7 +56,7 @@ struct ScreenState {
   std::string enterBytes;      // go out with the first frame: the session's modes on the terminal
   std::string leaveBytes;      // end the session: the modes back, and the alternate screen left
   ::screen* curses = nullptr;  // where ncurses draws
-  bool cursesExactPairs = false;  // enough colour pairs to leave pair 0 (the terminal's own) unused
+  bool cursesExactPairs = false;  // enough color pairs to leave pair 0 (the terminal's own) unused
 };
 
 struct TerminalSession {

@@ -39,10 +39,10 @@ void SetUpSession(terminal::ScreenState& screen) {
   terminal::SignalsHeld held;
   terminal::SaveTerminalModes();
   if (!terminal::LoadTerminalDescription()) RefuseTerminalType();
-  screen.colours = terminal::ChooseColourMode();
+  screen.colors = terminal::ChooseColorMode();
   const terminal::SessionStrings strings = terminal::ReadSessionStrings();
   terminal::Capabilities caps;
-  if (terminal::ReadCapabilities(screen.utf8, screen.colours, caps)) {
+  if (terminal::ReadCapabilities(screen.utf8, screen.colors, caps)) {
     screen.path = terminal::DrawingPath::kWriter;
     terminal::SetUpFrameWriter(screen.writer, std::move(caps));
     terminal::EnterRawMode();

@@ -7,7 +7,7 @@
 namespace ace_test {
 namespace {
 
-using testing_support::ColoursAre;
+using testing_support::ColorsAre;
 using testing_support::ReadBytes;
 using testing_support::ScreenText;
 using testing_support::WriteBytes;
@@ -48,7 +48,7 @@ TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
   EXPECT_EQ(markedBeforeEnter, c.row);
   EXPECT_EQ(MarkedRow(), 0);
   const auto& place = kListPlace[c.row - 1];
-  EXPECT_TRUE(ColoursAre(place.row, place.marker + 1, place.marker + 7, 3, 1));
+  EXPECT_TRUE(ColorsAre(place.row, place.marker + 1, place.marker + 7, 3, 1));
   const int slot = c.slot;
   EXPECT_EQ(ScreenText(3, 2, 3), core::HexByte(static_cast<std::uint8_t>(slot)));
   const std::string number = (slot < 10 ? "0" : "") + std::to_string(slot);
@@ -97,7 +97,7 @@ const PickCase kPickCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, PickTest, ::testing::ValuesIn(kPickCases),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
-TEST_F(AceTest, LoadShowsGridColumnsNamesAndEditingColours) {
+TEST_F(AceTest, LoadShowsGridColumnsNamesAndEditingColors) {
   WriteBytes("ACE.DAT", StandardAceFile());
   Enter();
   ASSERT_TRUE(Run().exhausted);
@@ -115,26 +115,26 @@ TEST_F(AceTest, LoadShowsGridColumnsNamesAndEditingColours) {
     SCOPED_TRACE(r + 3);
     EXPECT_EQ(ScreenText(r + 3, 1, 56), std::string(grid[r]) + "\xB3");
     if (r > 0) {
-      EXPECT_TRUE(ColoursAre(r + 3, 1, r == 5 ? 46 : 55, 7, 1));
+      EXPECT_TRUE(ColorsAre(r + 3, 1, r == 5 ? 46 : 55, 7, 1));
     }
   }
   // The cursor starts on offset 1, drawn inverse.
-  EXPECT_TRUE(ColoursAre(3, 4, 7, 1, 7));
-  EXPECT_TRUE(ColoursAre(3, 8, 55, 7, 1));
-  EXPECT_TRUE(ColoursAre(3, 2, 3, 7, 1));
+  EXPECT_TRUE(ColorsAre(3, 4, 7, 1, 7));
+  EXPECT_TRUE(ColorsAre(3, 8, 55, 7, 1));
+  EXPECT_TRUE(ColorsAre(3, 2, 3, 7, 1));
 
   EXPECT_EQ(Row1(1, 10), " First 14 ");
   EXPECT_EQ(ScreenText(1, 10, 55), std::string(46, ' '));
   EXPECT_EQ(platform::CellAt(1, 57).code, 0);
   EXPECT_EQ(platform::ReadCell(1, 57), ' ');
   EXPECT_EQ(ScreenText(1, 58, 80), "Second 14" + std::string(14, ' '));
-  EXPECT_TRUE(ColoursAre(1, 2, 9, 14, 1));
-  EXPECT_TRUE(ColoursAre(1, 58, 66, 15, 1));
+  EXPECT_TRUE(ColorsAre(1, 2, 9, 14, 1));
+  EXPECT_TRUE(ColorsAre(1, 58, 66, 15, 1));
 
   EXPECT_EQ(ScreenText(21), "Offset: 001 - Opening byte" + std::string(54, ' '));
-  EXPECT_TRUE(ColoursAre(21, 1, 8, 15, 1));
-  EXPECT_TRUE(ColoursAre(21, 9, 80, 14, 1));
-  EXPECT_TRUE(ColoursAre(23, 1, 79, 15, 1));
+  EXPECT_TRUE(ColorsAre(21, 1, 8, 15, 1));
+  EXPECT_TRUE(ColorsAre(21, 9, 80, 14, 1));
+  EXPECT_TRUE(ColorsAre(23, 1, 79, 15, 1));
 }
 
 // After "L", Esc or Enter on the loaded pilot closes the picker without reading the file again:
@@ -182,7 +182,7 @@ TEST_F(AceTest, EscInLaterPickGoesBackToTheLoadedPilot) {
   EXPECT_EQ(markedOnReopen, 1);
   EXPECT_EQ(ScreenText(3, 2, 3), "0E");
   EXPECT_EQ(ScreenText(5, 58, 65), "Pilot B3");
-  EXPECT_TRUE(ColoursAre(5, 57, 66, 3, 1));
+  EXPECT_TRUE(ColorsAre(5, 57, 66, 3, 1));
 }
 
 TEST_F(AceTest, MissingDataFileIsCreatedEmptyAndShowsZeros) {

@@ -11,7 +11,7 @@
 namespace ace_test {
 namespace {
 
-using testing_support::ColoursAre;
+using testing_support::ColorsAre;
 using testing_support::ScreenText;
 
 // An 80-column row of blanks with texts placed at their columns.
@@ -81,10 +81,10 @@ TEST_F(AceTest, StartScreenMatchesReference) {
     EXPECT_EQ(ScreenText(row), reference[row - 1]);
   }
 
-  struct Colours {
+  struct Colors {
     int row, first, last, fg, bg;
   };
-  const Colours places[] = {
+  const Colors places[] = {
       {1, 1, 55, 14, 1},  // picker instruction
       {1, 56, 56, 9, 1},  // frame
       {1, 57, 80, 0, 1},  // cleared, black on blue
@@ -97,17 +97,17 @@ TEST_F(AceTest, StartScreenMatchesReference) {
       {16, 1, 55, 10, 1},  {17, 1, 75, 10, 1},
       {17, 76, 80, 0, 1},  {18, 1, 78, 3, 1},
       {19, 1, 79, 3, 1},   {21, 1, 80, 9, 1},  // offset line drawn by the picker
-      {22, 1, 80, 0, 1},   {23, 1, 63, 9, 1},  // help line stays in the frame colour while picking
+      {22, 1, 80, 0, 1},   {23, 1, 63, 9, 1},  // help line stays in the frame color while picking
       {23, 64, 79, 15, 1}, {24, 1, 80, 9, 1},
       {25, 1, 2, 7, 0},  // row 25 outside the footer keeps its power-on cells
       {25, 3, 78, 11, 1},  {25, 79, 80, 7, 0},
   };
-  for (const Colours& place : places) {
+  for (const Colors& place : places) {
     SCOPED_TRACE("row " + std::to_string(place.row) + " columns " + std::to_string(place.first) +
                  "-" + std::to_string(place.last));
-    EXPECT_TRUE(ColoursAre(place.row, place.first, place.last, place.fg, place.bg));
+    EXPECT_TRUE(ColorsAre(place.row, place.first, place.last, place.fg, place.bg));
   }
-  for (int row = 3; row <= 16; ++row) EXPECT_TRUE(ColoursAre(row, 56, 56, 9, 1)) << row;
+  for (int row = 3; row <= 16; ++row) EXPECT_TRUE(ColorsAre(row, 56, 56, 9, 1)) << row;
 }
 
 TEST(AceTableTest, RowsHoldTheirLabelsBasesAndLetters) {

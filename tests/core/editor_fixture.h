@@ -135,7 +135,7 @@ class EditorTest : public testing_support::TempDirTest {
   // The two characters shown in the cell of offset k.
   static std::string Cell(int k) { return testing_support::GridCell(k); }
   static bool Highlighted(int k) {
-    return testing_support::ColoursAre(core::GridRow(k), core::GridColumn(k),
+    return testing_support::ColorsAre(core::GridRow(k), core::GridColumn(k),
                                        core::GridColumn(k) + 3, 1, 7);
   }
 

@@ -49,10 +49,10 @@ TEST_F(GridTest, RenderGridPrintsEveryCellAtItsColumns) {
   };
   for (int row = 3; row <= 8; ++row) EXPECT_EQ(ScreenText(row, 1, 55), grid[row - 3]) << row;
   EXPECT_EQ(ScreenText(9, 1, 55), std::string(55, ' '));
-  // The leading blank keeps the colour before the grid; the cells are light grey on blue.
+  // The leading blank keeps the color before the grid; the cells are light grey on blue.
   EXPECT_EQ(Fg(3, 1), 9);
-  EXPECT_TRUE(ColoursAre(3, 2, 55, core::GridColor, core::BackgroundColor));
-  EXPECT_TRUE(ColoursAre(8, 1, 46, core::GridColor, core::BackgroundColor));
+  EXPECT_TRUE(ColorsAre(3, 2, 55, core::GridColor, core::BackgroundColor));
+  EXPECT_TRUE(ColorsAre(8, 1, 46, core::GridColor, core::BackgroundColor));
 }
 
 TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
@@ -65,10 +65,10 @@ TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
   EXPECT_EQ(state.HighlightedOffset, 5);
   EXPECT_TRUE(Highlighted(5));
   EXPECT_EQ(ScreenText(21), "Offset: 005 - Unknown" + std::string(59, ' '));
-  EXPECT_TRUE(ColoursAre(21, 1, 8, core::LabelColor, core::BackgroundColor));
-  EXPECT_TRUE(ColoursAre(21, 9, 80, core::HighlightColor, core::BackgroundColor));
+  EXPECT_TRUE(ColorsAre(21, 1, 8, core::LabelColor, core::BackgroundColor));
+  EXPECT_TRUE(ColorsAre(21, 9, 80, core::HighlightColor, core::BackgroundColor));
   EXPECT_EQ(ScreenText(23, 1, 63), core::HelpLine);
-  EXPECT_TRUE(ColoursAre(23, 1, 63, core::LabelColor, core::BackgroundColor));
+  EXPECT_TRUE(ColorsAre(23, 1, 63, core::LabelColor, core::BackgroundColor));
   EXPECT_EQ(platform::Console().row, 23);  // nothing scrolled
 
   // The old cell is restored; a 65-character description leaves one blank.
@@ -77,7 +77,7 @@ TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
   platform::WriteText(std::string(63, '*'));
   core::MoveCursor(state, 21, longest, true);
   EXPECT_FALSE(Highlighted(5));
-  EXPECT_TRUE(ColoursAre(3, core::GridColumn(5), core::GridColumn(5) + 3, core::GridColor,
+  EXPECT_TRUE(ColorsAre(3, core::GridColumn(5), core::GridColumn(5) + 3, core::GridColor,
                          core::BackgroundColor));
   EXPECT_EQ(Cell(5), five);
   EXPECT_TRUE(Highlighted(21));

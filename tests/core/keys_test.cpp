@@ -112,7 +112,7 @@ TEST_F(KeysTest, FooterFillsColumns3To78OfRow25) {
   ASSERT_EQ(footer.size(), 76u);
   EXPECT_EQ(testing_support::ScreenText(25, 3, 78), footer);
   EXPECT_EQ(testing_support::ScreenText(25, 79, 80), "  ");
-  EXPECT_TRUE(testing_support::ColoursAre(25, 3, 78, 11, 1));
+  EXPECT_TRUE(testing_support::ColorsAre(25, 3, 78, 11, 1));
   EXPECT_EQ(platform::Console().column, 79);
 }
 

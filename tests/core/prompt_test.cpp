@@ -188,8 +188,8 @@ TEST_F(PromptTest, EscEndsValueEntryAndRestoresRows22And23) {
   EXPECT_TRUE(Highlighted(3));
   EXPECT_EQ(ScreenText(22), std::string(80, ' '));
   EXPECT_EQ(ScreenText(23), std::string(core::HelpLine) + "    ALT-Q - exit ");
-  EXPECT_TRUE(ColoursAre(23, 1, 63, core::LabelColor, core::BackgroundColor));
-  EXPECT_TRUE(ColoursAre(23, 68, 79, core::LabelColor, core::BackgroundColor));
+  EXPECT_TRUE(ColorsAre(23, 1, 63, core::LabelColor, core::BackgroundColor));
+  EXPECT_TRUE(ColorsAre(23, 68, 79, core::LabelColor, core::BackgroundColor));
 }
 
 TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {

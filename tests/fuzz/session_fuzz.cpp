@@ -42,8 +42,8 @@ constexpr int kCtrlC = 3;
 constexpr int kCtrlD = 4;
 
 constexpr int kMaxKeys = 600;
-constexpr int kFrameColour = 9;
-constexpr int kHighlightColour = 14;
+constexpr int kFrameColor = 9;
+constexpr int kHighlightColor = 14;
 
 // Record slot of each ace list row, as the pilot table lays them down.
 constexpr int kAceSlotOfRow[25] = {14, 23, 8,  12, 5,  21, 24, 10, 16, 4, 17, 15, 6,
@@ -148,7 +148,7 @@ struct Watcher {
     for (int row = 1; row <= listRows; ++row) {
       const platform::Cell& cell =
           platform::CellAt(program->markerRow(row), program->markerColumn(row));
-      if (cell.code == '<' && cell.fg == kHighlightColour) {
+      if (cell.code == '<' && cell.fg == kHighlightColor) {
         if (found != 0) return 0;
         found = row;
       }
@@ -219,7 +219,7 @@ struct Watcher {
 
   // Runs when the program waits for key.
   void Observe(Key key) {
-    const bool picker = platform::CellAt(23, 1).fg == kFrameColour;
+    const bool picker = platform::CellAt(23, 1).fg == kFrameColor;
     const bool prompt = RowSlice(23, 1, 12) == "Change from ";
     if (!picker) {
       if (loadedBase < 0) fuzz_support::Broken("editing before any record was loaded");

@@ -19,7 +19,7 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override { platform::ScriptReset(); }
 };
 
-TEST_F(ConsoleTest, WritesInCurrentColoursAndAdvances) {
+TEST_F(ConsoleTest, WritesInCurrentColorsAndAdvances) {
   platform::SetColors(14, 1);
   SetCursor(5, 10);
   WriteText("AB");
@@ -149,8 +149,8 @@ TEST_F(ConsoleTest, ClearTextFillsRows1To24AndKeepsRow25) {
   WriteText("gone");
   platform::SetColors(0, 1);
   platform::ClearText();
-  EXPECT_TRUE(testing_support::ColoursAre(1, 1, 80, 0, 1));
-  EXPECT_TRUE(testing_support::ColoursAre(24, 1, 80, 0, 1));
+  EXPECT_TRUE(testing_support::ColorsAre(1, 1, 80, 0, 1));
+  EXPECT_TRUE(testing_support::ColorsAre(24, 1, 80, 0, 1));
   EXPECT_EQ(ScreenText(10), std::string(80, ' '));
   EXPECT_EQ(ScreenText(25, 3, 6), "foot");
   EXPECT_EQ(platform::Console().row, 1);

@@ -8,7 +8,7 @@ namespace {
 
 using namespace roster_fixture;
 using testing_support::ByteAt;
-using testing_support::ColoursAre;
+using testing_support::ColorsAre;
 using testing_support::ReadBytes;
 using testing_support::ScreenText;
 using testing_support::WriteBytes;
@@ -52,9 +52,9 @@ TEST_F(PickerTest, FirstCallIgnoresEscAndEnterLoadsTheMarkedEntry) {
   platform::ScriptAction([] {
     EXPECT_EQ(ScreenText(1, 1, 55), core::PickerInstruction);
     EXPECT_EQ(ScreenText(4, 57, 74), "<BRAVO>           ");
-    EXPECT_TRUE(ColoursAre(4, 57, 74, 14, 1));
+    EXPECT_TRUE(ColorsAre(4, 57, 74, 14, 1));
     EXPECT_EQ(ScreenText(3, 57, 63), " ALPHA ");
-    EXPECT_TRUE(ColoursAre(3, 57, 63, 3, 1));
+    EXPECT_TRUE(ColorsAre(3, 57, 63, 3, 1));
     EXPECT_EQ(ScreenText(3, 1, 10), std::string(10, ' '));  // nothing loaded yet
   });
   Keys("\r");
@@ -63,7 +63,7 @@ TEST_F(PickerTest, FirstCallIgnoresEscAndEnterLoadsTheMarkedEntry) {
   EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 2");
   EXPECT_EQ(ScreenText(1, 2, 17), "BRAVO           ");
   EXPECT_EQ(ScreenText(4, 57, 74), " BRAVO            ");
-  EXPECT_TRUE(ColoursAre(4, 57, 63, 3, 1));
+  EXPECT_TRUE(ColorsAre(4, 57, 63, 3, 1));
   EXPECT_EQ(ScreenText(3, 2, 3), "42");  // 'B'
   EXPECT_EQ(ScreenText(4, 2, 3), core::HexByte(EntryByte(2, 16)));
 }
@@ -91,10 +91,10 @@ TEST_F(PickerTest, LaterCallReloadsTheEntryFromTheFile) {
     Keys("L");
     platform::ScriptAction([] {
       EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 1");
-      EXPECT_TRUE(ColoursAre(1, 58, 71, 9, 1));
+      EXPECT_TRUE(ColorsAre(1, 58, 71, 9, 1));
       EXPECT_EQ(ScreenText(21, 1, 30), "Offset: 003 - Name field      ");
-      EXPECT_TRUE(ColoursAre(21, 1, 80, 9, 1));
-      EXPECT_TRUE(ColoursAre(23, 1, 63, 9, 1));
+      EXPECT_TRUE(ColorsAre(21, 1, 80, 9, 1));
+      EXPECT_TRUE(ColorsAre(23, 1, 63, 9, 1));
     });
     for (int key : c.pickerKeys) {
       if (key == '\r' || key == 27) {
@@ -142,9 +142,9 @@ TEST_F(PickerTest, HeaderNameShowsAllSixteenBytesWithBlanksForZeros) {
   EXPECT_EQ(ScreenText(9, 70, 71), "AB");
   EXPECT_EQ(ScreenText(9, 72, 80), std::string(9, ' '));
   EXPECT_EQ(ScreenText(1, 1, 18), " AB CD\x0C" + std::string(11, ' '));
-  EXPECT_TRUE(ColoursAre(1, 2, 17, 14, 1));
+  EXPECT_TRUE(ColorsAre(1, 2, 17, 14, 1));
   EXPECT_EQ(ScreenText(1, 58, 72), "Roster Entry 15");
-  EXPECT_TRUE(ColoursAre(1, 58, 72, 15, 1));
+  EXPECT_TRUE(ColorsAre(1, 58, 72, 15, 1));
   EXPECT_EQ(ScreenText(1, 73, 80), std::string(8, ' '));
   EXPECT_EQ(ScreenText(2, 1, 3), "\xCD\xCD\xCD");  // the form feed cleared nothing
 }

@@ -9,7 +9,7 @@ namespace {
 using namespace roster_fixture;
 using testing_support::Bg;
 using testing_support::ByteAt;
-using testing_support::ColoursAre;
+using testing_support::ColorsAre;
 using testing_support::Exists;
 using testing_support::Fg;
 using testing_support::ReadBytes;
@@ -89,7 +89,7 @@ TEST_F(StartTest, ScreenAfterTheFirstLoadMatchesTheReference) {
 
   const struct {
     int row, first, last, fg, bg;
-  } colours[] = {
+  } colors[] = {
       {1, 2, 6, 14, 1},    {1, 56, 56, 9, 1},   {1, 58, 71, 15, 1},  {2, 1, 80, 9, 1},
       {3, 1, 4, 1, 7},     {3, 5, 55, 7, 1},    {4, 1, 55, 7, 1},    {9, 1, 55, 7, 1},
       {10, 1, 40, 7, 1},   {3, 56, 56, 9, 1},   {10, 56, 56, 9, 1},  {3, 58, 62, 3, 1},
@@ -102,8 +102,8 @@ TEST_F(StartTest, ScreenAfterTheFirstLoadMatchesTheReference) {
       {23, 1, 79, 15, 1},  {24, 1, 80, 9, 1},   {25, 3, 78, 11, 1},  {25, 1, 2, 7, 0},
       {25, 79, 80, 7, 0},
   };
-  for (const auto& c : colours) {
-    EXPECT_TRUE(ColoursAre(c.row, c.first, c.last, c.fg, c.bg))
+  for (const auto& c : colors) {
+    EXPECT_TRUE(ColorsAre(c.row, c.first, c.last, c.fg, c.bg))
         << "row " << c.row << " columns " << c.first << "-" << c.last;
   }
   // Everything but the cursor cell stands on blue.
@@ -119,15 +119,15 @@ TEST_F(StartTest, BeforeTheFirstKeyThePickerIsOpenOnEntryOne) {
   WriteBytes("ROSTER.DAT", RosterFile(2, {"ALPHA", "BRAVO"}));
   Run();
   EXPECT_EQ(ScreenText(1, 1, 56), std::string(core::PickerInstruction) + V);
-  EXPECT_TRUE(ColoursAre(1, 1, 55, 14, 1));
+  EXPECT_TRUE(ColorsAre(1, 1, 55, 14, 1));
   EXPECT_EQ(ScreenText(1, 57, 80), Pad("", 24));  // no title before the first load
   EXPECT_EQ(ScreenText(3, 57, 74), "<ALPHA>           ");
-  EXPECT_TRUE(ColoursAre(3, 57, 74, 14, 1));
+  EXPECT_TRUE(ColorsAre(3, 57, 74, 14, 1));
   EXPECT_EQ(ScreenText(4, 57, 63), " BRAVO ");
   EXPECT_EQ(ScreenText(21), Pad("Offset: 000 - Name field", 80));
-  EXPECT_TRUE(ColoursAre(21, 1, 80, 9, 1));
-  EXPECT_TRUE(ColoursAre(23, 1, 63, 9, 1));
-  EXPECT_TRUE(ColoursAre(23, 64, 79, 15, 1));
+  EXPECT_TRUE(ColorsAre(21, 1, 80, 9, 1));
+  EXPECT_TRUE(ColorsAre(23, 1, 63, 9, 1));
+  EXPECT_TRUE(ColorsAre(23, 64, 79, 15, 1));
   EXPECT_EQ(ScreenText(3, 1, 55), Pad("", 55));
 }
 

@@ -1,8 +1,8 @@
 """The cells of a tmux capture taken with its escape sequences (capture-pane -e): one parser of
-colour, reverse video, bold and the line-drawing set, for every test that checks how the screen
+color, reverse video, bold and the line-drawing set, for every test that checks how the screen
 looks.
 
-Colours are ANSI numbers 0-15 (256-colour numbers as given), or None for the terminal's default.
+Colors are ANSI numbers 0-15 (256-color numbers as given), or None for the terminal's default.
 tmux sends a change of style only where it happens, so the style runs on from one row to the next.
 Shift Out and Shift In switch the line-drawing set on and off and take no cell."""
 

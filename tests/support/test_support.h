@@ -81,8 +81,8 @@ inline int Bg(int row, int column) {
   return platform::CellAt(row, column).bg;
 }
 
-// True when every cell of row from first to last has the colour pair fg on bg.
-inline bool ColoursAre(int row, int first, int last, int fg, int bg) {
+// True when every cell of row from first to last has the color pair fg on bg.
+inline bool ColorsAre(int row, int first, int last, int fg, int bg) {
   for (int c = first; c <= last; ++c) {
     if (Fg(row, c) != fg || Bg(row, c) != bg) return false;
   }

@@ -88,7 +88,7 @@ class Pane:
         lines = self.tmux("capture-pane", "-p", "-t", "main").split("\n")
         return (lines + [""] * rows)[:rows]
 
-    def screen_with_colours(self):
+    def screen_with_colors(self):
         return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")
 
     def send(self, *keys):

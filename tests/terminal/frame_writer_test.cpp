@@ -23,7 +23,7 @@ using platform::Cell;
 using platform::kColumns;
 using platform::kRows;
 using platform::terminal::Capabilities;
-using platform::terminal::ColourMode;
+using platform::terminal::ColorMode;
 using platform::terminal::FrameCells;
 using platform::terminal::FrameWriter;
 using platform::terminal::kRowsBelowLimit;
@@ -37,25 +37,25 @@ void XtermCursor(int row, int column, std::string& out) {
 
 // The strings of an xterm-like terminal description, with UTF-8 glyphs or, for a terminal without
 // UTF-8, ASCII and the line-drawing set.
-Capabilities XtermLike(ColourMode colours, bool utf8 = true) {
+Capabilities XtermLike(ColorMode colors, bool utf8 = true) {
   Capabilities caps;
   caps.cursorAddress = XtermCursor;
   caps.clearScreen = "\x1b[H\x1b[2J";
   caps.clearToLineEnd = "\x1b[K";
-  caps.backColourErase = true;
+  caps.backColorErase = true;
   caps.resetAttributes = "\x1b[0m";
   caps.bold = "\x1b[1m";
   caps.reverse = "\x1b[7m";
   caps.enterAcs = "\x1b(0";
   caps.exitAcs = "\x1b(B";
-  caps.colours = colours;
-  for (int colour = 0; colour < 16; ++colour) {
+  caps.colors = colors;
+  for (int color = 0; color < 16; ++color) {
     char text[16];
-    std::snprintf(text, sizeof text, colour < 8 ? "\x1b[3%dm" : "\x1b[9%dm", colour % 8);
-    caps.foreground[colour] = text;
-    if (colour < 8) {
-      std::snprintf(text, sizeof text, "\x1b[4%dm", colour);
-      caps.background[colour] = text;
+    std::snprintf(text, sizeof text, color < 8 ? "\x1b[3%dm" : "\x1b[9%dm", color % 8);
+    caps.foreground[color] = text;
+    if (color < 8) {
+      std::snprintf(text, sizeof text, "\x1b[4%dm", color);
+      caps.background[color] = text;
     }
   }
   for (int code = 0; code < 256; ++code) {
@@ -147,7 +147,7 @@ struct ModelTerminal {
     bool acs = false;
     bool bold = false;
     bool reverse = false;
-    int fg = -1;  // -1: the terminal's own colour
+    int fg = -1;  // -1: the terminal's own color
     int bg = -1;
   };
   Shown cells[kRows + kRowsBelowLimit][kColumns];  // the frame, then the rows below it
@@ -250,21 +250,21 @@ struct ModelTerminal {
   }
 };
 
-// What a cell of the console must show: ANSI colour numbers as the palette maps to them, bold for
-// the bright colours with 8 colours, reverse video for the highlight without colours.
+// What a cell of the console must show: ANSI color numbers as the palette maps to them, bold for
+// the bright colors with 8 colors, reverse video for the highlight without colors.
 ModelTerminal::Shown Expected(const Capabilities& caps, const Cell& cell) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   ModelTerminal::Shown shown;
   shown.glyph = caps.glyph[cell.code];
   shown.acs = caps.glyphAcs[cell.code];
-  switch (caps.colours) {
-    case ColourMode::kNone: shown.reverse = cell.bg == 7; break;
-    case ColourMode::kEight:
+  switch (caps.colors) {
+    case ColorMode::kNone: shown.reverse = cell.bg == 7; break;
+    case ColorMode::kEight:
       shown.fg = kAnsi[cell.fg % 8];
       shown.bold = cell.fg >= 8;
       shown.bg = kAnsi[cell.bg];
       break;
-    case ColourMode::kSixteen:
+    case ColorMode::kSixteen:
       shown.fg = kAnsi[cell.fg % 8] + (cell.fg >= 8 ? 8 : 0);
       shown.bg = kAnsi[cell.bg];
       break;
@@ -300,7 +300,7 @@ void ExpectShows(const ModelTerminal& terminal, const Capabilities& caps, const 
 
 struct ModeCase {
   const char* name;
-  ColourMode colours;
+  ColorMode colors;
   // The bytes of each change below, whole where they are short enough to read. The size of a
   // plain move guards against the output of the most frequent frame growing.
   std::size_t plainMoveSize;
@@ -314,7 +314,7 @@ struct ModeCase {
 };
 
 const ModeCase kModes[] = {
-    {"16 colours", ColourMode::kSixteen, 51,
+    {"16 colors", ColorMode::kSixteen, 51,
      "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[93;44m2\x1b[23;64H",
      "\x1b[3;7H \x1b[37m24\x1b[34;47m 2B \x1b[21;11H\x1b[93;44m4 \x1b[97m- Name pointer (low byte)"
      "\x1b[23;64H",
@@ -326,7 +326,7 @@ const ModeCase kModes[] = {
      "\x1b[3;2H\x1b[37m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[97mOffset: \x1b[93m001 "
      "\x1b[97m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
      "\x1b[37;40m\x1b[K\x1b[23;64H"},
-    {"8 colours", ColourMode::kEight, 53,
+    {"8 colors", ColorMode::kEight, 53,
      "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[1;33;44m2\x1b[23;64H",
      "\x1b[3;7H \x1b[0;37;44m24\x1b[34;47m 2B \x1b[21;11H\x1b[1;33;44m4 \x1b[37m- Name pointer "
      "(low byte)\x1b[23;64H",
@@ -338,8 +338,8 @@ const ModeCase kModes[] = {
      "\x1b[3;2H\x1b[0;37;44m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[1mOffset: \x1b[33m001 "
      "\x1b[37m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
      "\x1b[0;37;40m\x1b[K\x1b[23;64H"},
-    // Without colours only the highlight shows, in reverse video.
-    {"no colour", ColourMode::kNone, 38, "\x1b[3;4H 1D\x1b[7m 24 \x1b[21;11H\x1b[0m2\x1b[23;64H",
+    // Without colors only the highlight shows, in reverse video.
+    {"no color", ColorMode::kNone, 38, "\x1b[3;4H 1D\x1b[7m 24 \x1b[21;11H\x1b[0m2\x1b[23;64H",
      "\x1b[3;7H 24\x1b[7m 2B \x1b[21;11H\x1b[0m4 - Name pointer (low byte)\x1b[23;64H",
      "\x1b[3;7H\x1b[7m 24 \x1b[0m2B \x1b[21;11H2 - Unknown\x1b[K\x1b[23;64H",
      "\x1b[3;8H\x1b[7m4A\x1b[23;1H\x1b[0mARROWS - move cursor\x1b[23;35Hchange bit\x1b[23;64H", 374,
@@ -388,7 +388,7 @@ std::vector<Step> EditorSteps(const ModeCase& mode) {
 
 TEST_P(FrameWriterModes, EditorChangesSendTheirBytes) {
   const ModeCase& mode = GetParam();
-  const Capabilities caps = XtermLike(mode.colours);
+  const Capabilities caps = XtermLike(mode.colors);
   auto writer = WriterFor(caps);
   ModelTerminal terminal;
   FrameCells shown;
@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FrameWriterModes, testing::ValuesIn(kModes),
 // A terminal without UTF-8 shows box glyphs from the line-drawing set: the writer enters it before
 // them and leaves it before other glyphs, and knows that this sgr0 leaves it too.
 TEST(FrameWriter, LineDrawingSetOnlyWhereItsGlyphsAre) {
-  Capabilities caps = XtermLike(ColourMode::kEight, false);
+  Capabilities caps = XtermLike(ColorMode::kEight, false);
   caps.resetAttributes = "\x1b(B\x1b[m";
   auto writer = WriterFor(caps);
   ModelTerminal terminal;
@@ -449,7 +449,7 @@ TEST(FrameWriter, LineDrawingSetOnlyWhereItsGlyphsAre) {
   // A corner, then text after it in a look that needs sgr0, then a corner again.
   FrameCells next;
   std::memcpy(next, shown, sizeof next);
-  next[1][9] = Cell{218, 9, 1};  // a box corner in bright blue, bold with 8 colours
+  next[1][9] = Cell{218, 9, 1};  // a box corner in bright blue, bold with 8 colors
   next[1][10] = Cell{'A', 7, 1};
   next[1][11] = Cell{191, 9, 1};
   const std::string& bytes =
@@ -470,30 +470,30 @@ TEST(FrameWriter, LineDrawingSetOnlyWhereItsGlyphsAre) {
       Escaped("\x1b[21;11H\x1b(B\x1b[0;1;33;44m8\x1b[23;64H"));
 }
 
-// Without "bce" clearing gives the terminal's own background, which only looks without colours
+// Without "bce" clearing gives the terminal's own background, which only looks without colors
 // have; the writer then writes every cell instead.
 TEST(FrameWriter, WholeScreenTakesTheShorterWay) {
   const struct {
     const char* name;
-    ColourMode colours;
-    bool backColourErase;
+    ColorMode colors;
+    bool backColorErase;
     bool clears;
   } cases[] = {
-      {"16 colours with bce", ColourMode::kSixteen, true, true},
-      {"16 colours without bce", ColourMode::kSixteen, false, false},
-      {"no colour without bce", ColourMode::kNone, false, true},
+      {"16 colors with bce", ColorMode::kSixteen, true, true},
+      {"16 colors without bce", ColorMode::kSixteen, false, false},
+      {"no color without bce", ColorMode::kNone, false, true},
   };
   FrameCells cells;
   Draw(EditorScreen{}, cells);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Capabilities caps = XtermLike(c.colours);
-    caps.backColourErase = c.backColourErase;
+    Capabilities caps = XtermLike(c.colors);
+    caps.backColorErase = c.backColorErase;
     auto writer = WriterFor(caps);
     const std::string& bytes =
         platform::terminal::WriteFrame(*writer, nullptr, cells, kCursorRow, kCursorColumn);
     EXPECT_EQ(bytes.find("\x1b[2J") != std::string::npos, c.clears);
-    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.backColourErase) << "row 25";
+    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.backColorErase) << "row 25";
     ModelTerminal terminal;
     for (auto& row : terminal.cells) {
       for (auto& cell : row) cell.glyph = "?";  // what the screen showed before
@@ -504,7 +504,7 @@ TEST(FrameWriter, WholeScreenTakesTheShorterWay) {
 }
 
 // Changes next at random: mostly a few cells, now and then hundreds or nearly all of them, or the
-// whole screen blanked in one colour with a few cells on it. Most cells of a change share a look.
+// whole screen blanked in one color with a few cells on it. Most cells of a change share a look.
 void RandomChange(std::mt19937& random, FrameCells& next) {
   // Codes that stress the writer: blanks of three kinds, text, box glyphs of both line sets.
   static constexpr std::uint8_t kCodes[] = {32, 0, 255, 'A', '7', 205, 196, 179, 218, 219, 4, 1};
@@ -536,15 +536,15 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
     Capabilities caps;
   };
   Variant variants[] = {
-      {"16 colours", XtermLike(ColourMode::kSixteen)},
-      {"8 colours", XtermLike(ColourMode::kEight)},
-      {"no colour", XtermLike(ColourMode::kNone)},
-      {"8 colours, line drawing", XtermLike(ColourMode::kEight, false)},
-      {"16 colours, line drawing, no bce", XtermLike(ColourMode::kSixteen, false)},
-      {"no colour, no clearing", XtermLike(ColourMode::kNone, false)},
+      {"16 colors", XtermLike(ColorMode::kSixteen)},
+      {"8 colors", XtermLike(ColorMode::kEight)},
+      {"no color", XtermLike(ColorMode::kNone)},
+      {"8 colors, line drawing", XtermLike(ColorMode::kEight, false)},
+      {"16 colors, line drawing, no bce", XtermLike(ColorMode::kSixteen, false)},
+      {"no color, no clearing", XtermLike(ColorMode::kNone, false)},
   };
   variants[3].caps.resetAttributes = "\x1b(B\x1b[m";
-  variants[4].caps.backColourErase = false;
+  variants[4].caps.backColorErase = false;
   variants[5].caps.clearScreen.clear();
   variants[5].caps.clearToLineEnd.clear();
   for (const Variant& variant : variants) {
@@ -574,7 +574,7 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // Checks that the rows below the frame show below's text, every byte as its glyph, in the
-// terminal's own colours.
+// terminal's own colors.
 void ExpectShowsBelow(const ModelTerminal& terminal, const Capabilities& caps,
                       const RowsBelow& below) {
   for (int i = 0; i < below.count; ++i) {
@@ -589,14 +589,14 @@ void ExpectShowsBelow(const ModelTerminal& terminal, const Capabilities& caps,
       }
       ADD_FAILURE() << "row " << kRows + i + 1 << " column " << c + 1 << " shows \"" << got.glyph
                     << "\" fg " << got.fg << " bg " << got.bg << ", wanted \"" << caps.glyph[code]
-                    << "\" in the terminal's colours";
+                    << "\" in the terminal's colors";
       return;
     }
   }
 }
 
 // The rows below the frame on a taller terminal: the whole screen is cleared in the terminal's
-// own colours first; the rows go out only where they change, a byte of a file never acts as a
+// own colors first; the rows go out only where they change, a byte of a file never acts as a
 // control code, and an unchanged row sends nothing.
 TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
   struct Change {
@@ -614,7 +614,7 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
       {"control codes as glyphs", "ACE.DAT", "\x1b[2J\a\r\n\x0c",
        "\x1b[27;1H\x1b[0m←[2J•♪◙♀\x1b[K"},
   };
-  const Capabilities caps = XtermLike(ColourMode::kSixteen);
+  const Capabilities caps = XtermLike(ColorMode::kSixteen);
   auto writer = WriterFor(caps);
   platform::terminal::SetTerminalSize(*writer, 30, kColumns);
   ModelTerminal terminal;
@@ -665,13 +665,13 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
   ExpectShowsBelow(terminal, caps, below);
 }
 
-// The size notice: the screen cleared in the terminal's own colours and the lines cut to the
+// The size notice: the screen cleared in the terminal's own colors and the lines cut to the
 // terminal's width.
 TEST(FrameWriter, NoticeFitsTheTerminal) {
   const std::string_view lines[] = {"Terminal too small:", "needs 80x25,", "has 12x3.",
                                     "Alt-Q quits."};
-  for (ColourMode colours : {ColourMode::kSixteen, ColourMode::kNone}) {
-    auto writer = WriterFor(XtermLike(colours));
+  for (ColorMode colors : {ColorMode::kSixteen, ColorMode::kNone}) {
+    auto writer = WriterFor(XtermLike(colors));
     EXPECT_EQ(Escaped(platform::terminal::WriteNotice(*writer, lines, 4, 3, 12)),
               Escaped("\x1b[0m\x1b[H\x1b[2JTerminal too\x1b[2;1Hneeds 80x25,\x1b[3;1Hhas 12x3."));
   }

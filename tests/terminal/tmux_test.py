@@ -65,11 +65,11 @@ def case_startup(args, work):
         check(screen[8][:55] == "─" * 55, "row 9 is a single line", screen)
         check(screen[9] .startswith(" 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd │"),
               "the first squadron legend row", screen)
-        styled = cell_styles(pane.screen_with_colours())
+        styled = cell_styles(pane.screen_with_colors())
         # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame.
-        check(styled[0][1][1:3] == (11, 4), "prompt colours %r" % (styled[0][1],), screen)
-        check(styled[1][0][1:3] == (12, 4), "frame colours %r" % (styled[1][0],), screen)
-        check(styled[9][1][1] == 2, "legend colour %r" % (styled[9][1],), screen)
+        check(styled[0][1][1:3] == (11, 4), "prompt colors %r" % (styled[0][1],), screen)
+        check(styled[1][0][1:3] == (12, 4), "frame colors %r" % (styled[1][0],), screen)
+        check(styled[9][1][1] == 2, "legend color %r" % (styled[9][1],), screen)
         # Waiting for a key must not use the processor.
         pid = pane.program_pid(args.ace)
         before = cpu_ticks(pid)
@@ -295,7 +295,7 @@ def case_disk_full(args, work):
 def curses_terminal(work):
     """A terminal description that differs from xterm-256color only in lacking "msgr" (moving the
     cursor is safe while attributes are on), which the frame writer needs: a session on it is
-    drawn by ncurses, with the same strings and colours. Returns the variables that select it."""
+    drawn by ncurses, with the same strings and colors. Returns the variables that select it."""
     source = subprocess.run(["infocmp", "-x", "xterm-256color"], capture_output=True, text=True,
                             check=True, timeout=10).stdout
     source = re.sub(r"^xterm-256color\|", "kvq-no-msgr|", source, count=1, flags=re.M)
@@ -313,8 +313,8 @@ def case_frames_match_redraw(args, work):
     # The frames after a key send only what changed; the screen they leave must be the one a full
     # redraw (after a resize) shows, in every look the host supports, and the one ncurses draws
     # where a terminal lacks what the frame writer needs (the same strings otherwise).
-    looks = [("16 colours, UTF-8", {}), ("8 colours", {"TERM": "xterm"}),
-             ("no colour", {"NO_COLOR": "1"}), ("not UTF-8", {"LANG": "C", "LC_ALL": "C"}),
+    looks = [("16 colors, UTF-8", {}), ("8 colors", {"TERM": "xterm"}),
+             ("no color", {"NO_COLOR": "1"}), ("not UTF-8", {"LANG": "C", "LC_ALL": "C"}),
              ("vt100", {"TERM": "vt100", "LANG": "C", "LC_ALL": "C"}),
              ("drawn by ncurses", curses_terminal(work))]
     # Moves along the row and over both ends of the record. Each key waits for its answer: the key
@@ -333,14 +333,14 @@ def case_frames_match_redraw(args, work):
             time.sleep(0.2)
             where = lambda: pane.tmux("display-message", "-p", "-t", "main",
                                       "#{cursor_x},#{cursor_y}").strip()
-            shown, cursor = visible_cells(pane.screen_with_colours()), where()
+            shown, cursor = visible_cells(pane.screen_with_colors()), where()
             screens[name] = shown
             pane.tmux("resize-window", "-t", "main", "-x", "79", "-y", "25")
             pane.wait_text("has 79x25")
             pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
             pane.wait_for(lambda s: s[20].startswith("Offset:"), "the full screen")
             time.sleep(0.2)
-            redrawn = visible_cells(pane.screen_with_colours())
+            redrawn = visible_cells(pane.screen_with_colors())
             differ = [(r, c, shown[r][c:c + 1], redrawn[r][c:c + 1]) for r in range(ROWS)
                       for c in range(COLUMNS) if shown[r][c:c + 1] != redrawn[r][c:c + 1]]
             check(not differ, "%s: %d cells differ from a full redraw, first (row, column, "
@@ -350,7 +350,7 @@ def case_frames_match_redraw(args, work):
             pane.quit(name)
         finally:
             pane.close()
-    writer, curses = screens["16 colours, UTF-8"], screens["drawn by ncurses"]
+    writer, curses = screens["16 colors, UTF-8"], screens["drawn by ncurses"]
     differ = [(r, c, writer[r][c:c + 1], curses[r][c:c + 1]) for r in range(ROWS)
               for c in range(COLUMNS) if writer[r][c:c + 1] != curses[r][c:c + 1]]
     check(not differ, "%d cells differ between the frame writer and ncurses, first (row, column, "
@@ -359,36 +359,36 @@ def case_frames_match_redraw(args, work):
 
 def case_taller_terminal(args, work):
     # On a terminal taller and wider than the frame, the frame is the one an 80x25 terminal shows
-    # and nothing else shows around it: the rest stays blank in the terminal's own colours, after
+    # and nothing else shows around it: the rest stays blank in the terminal's own colors, after
     # a full redraw and after a move.
     pane = start_ace(args, work, "taller")
     log = os.path.join(work, "redraw.log")
     try:
         load_first_pilot(pane)
         time.sleep(0.2)
-        exact = visible_cells(pane.screen_with_colours())[:ROWS]
+        exact = visible_cells(pane.screen_with_colors())[:ROWS]
         pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
         time.sleep(0.2)
         pane.tmux("resize-window", "-t", "main", "-x", "84", "-y", "30")
         pane.wait_for(lambda s: s[20].startswith("Offset:"), "the full screen")
         time.sleep(0.2)
         pane.tmux("pipe-pane", "-t", "main")
-        # tmux shows no colour of cells that a clear filled, so the clear is checked in the bytes:
-        # the colours in force when the screen is cleared must be the terminal's own.
+        # tmux shows no color of cells that a clear filled, so the clear is checked in the bytes:
+        # the colors in force when the screen is cleared must be the terminal's own.
         with open(log, "rb") as sent:
             redraw = sent.read().decode("utf-8", "replace")
         check("\x1b[2J" in redraw, "the redraw clears the screen: %r" % redraw[:80])
-        colours = PLAIN
+        colors = PLAIN
         for parameters in SGR.findall(redraw.split("\x1b[2J")[0]):
-            colours = apply_sgr(parameters, colours)
-        check(colours == PLAIN, "the screen is cleared with colours %r" % (colours,))
+            colors = apply_sgr(parameters, colors)
+        check(colors == PLAIN, "the screen is cleared with colors %r" % (colors,))
         # After the move only the grid row of the two cells and the offset line differ.
         for what, changed in (("the full redraw", ()), ("a move", (2, 20))):
             if changed:
                 pane.send("Right")
                 pane.wait_text("Offset: 002")
             time.sleep(0.3)
-            cells = visible_cells(pane.screen_with_colours())
+            cells = visible_cells(pane.screen_with_colors())
             framed = [row[:COLUMNS] for row in cells[:ROWS]]
             differ = [r for r in range(ROWS) if framed[r] != exact[r] and r not in changed]
             check(not differ, "%s: rows %r differ from the 80x25 screen" % (what, differ))
@@ -512,11 +512,11 @@ def case_stop_and_continue(args, work):
             pane.send("Right")
             screen = pane.wait_for(lambda s: offset(s) != before, "the move")
         time.sleep(0.2)
-        shown = visible_cells(pane.screen_with_colours())
+        shown = visible_cells(pane.screen_with_colors())
         pid = pane.program_pid(args.ace)
         os.kill(pid, signal.SIGTSTP)
         time.sleep(0.3)
-        check(visible_cells(pane.screen_with_colours()) == shown, "SIGTSTP changed the screen",
+        check(visible_cells(pane.screen_with_colors()) == shown, "SIGTSTP changed the screen",
               pane.screen())
         os.kill(pid, signal.SIGSTOP)
         with open(pane.tty(), "w") as out:
@@ -525,7 +525,7 @@ def case_stop_and_continue(args, work):
         os.kill(pid, signal.SIGCONT)
         pane.wait_for(lambda s: "ALT-Q - exit" in s[22] and "written" not in s[0], "the redraw")
         time.sleep(0.3)
-        again = visible_cells(pane.screen_with_colours())
+        again = visible_cells(pane.screen_with_colors())
         differ = [r for r in range(ROWS) if shown[r:r + 1] != again[r:r + 1]]
         check(not differ, "rows %r differ after the continue" % differ, pane.screen())
         before = offset(pane.screen())
@@ -545,17 +545,17 @@ def case_not_a_terminal(args, work):
           "stderr: %r" % result.stderr)
 
 
-def case_no_colour(args, work):
-    pane = start_ace(args, work, "nocolour", env={"NO_COLOR": "1"})
+def case_no_color(args, work):
+    pane = start_ace(args, work, "nocolor", env={"NO_COLOR": "1"})
     try:
         screen = load_first_pilot(pane)
-        styled = cell_styles(pane.screen_with_colours())
-        coloured = [c for row in styled for c in row if c[1] is not None or c[2] is not None]
-        check(not coloured, "no colours with NO_COLOR: %r" % coloured[:3], screen)
+        styled = cell_styles(pane.screen_with_colors())
+        colored = [c for row in styled for c in row if c[1] is not None or c[2] is not None]
+        check(not colored, "no colors with NO_COLOR: %r" % colored[:3], screen)
         row = styled[2]
         check(row[4][3] and row[5][3], "the highlighted cell is in reverse video", screen)
         check(not row[1][3] and not row[7][3], "other cells are not reversed", screen)
-        pane.quit("no colour")
+        pane.quit("no color")
     finally:
         pane.close()
 

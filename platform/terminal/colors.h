@@ -1,0 +1,29 @@
+// The palette as a terminal shows it: how each of the console's color pairs looks with 16, 8 or
+// no colors. Both ways of drawing (the frame writer and ncurses) take a cell's look from here.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::terminal {
+
+enum class ColorMode : std::uint8_t { kNone, kEight, kSixteen };
+
+// How a cell shows: attributes and colors as the terminal takes them (ANSI numbers; -1 is the
+// terminal's own color, -2 not known).
+struct Look {
+  bool bold = false;
+  bool reverse = false;
+  std::int8_t fg = -2;
+  std::int8_t bg = -2;
+  bool operator==(const Look&) const = default;
+};
+
+// Normal attributes in the terminal's own colors.
+constexpr Look kDefaultLook = {false, false, -1, -1};
+
+// The look of palette foreground fg (0-15) on background bg (0-7). With 8 colors the bright
+// foregrounds are bold; without colors only the highlight (a light grey background) shows, in
+// reverse video.
+Look PaletteLook(ColorMode colors, int fg, int bg);
+
+}  // namespace platform::terminal
