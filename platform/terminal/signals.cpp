@@ -132,7 +132,7 @@ void ForgetModes() {
 void SetRestoreBytes(std::string_view bytes) {
   SignalsHeld held;
   const std::size_t length = std::min(bytes.size(), sizeof state.restoreBytes);
-  std::memcpy(state.restoreBytes, bytes.data(), length);
+  if (length > 0) std::memcpy(state.restoreBytes, bytes.data(), length);
   state.restoreLength = static_cast<sig_atomic_t>(length);
 }
 
