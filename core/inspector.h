@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/profile.h"
-#include "platform/file_facts.h"
+#include "platform/files.h"
 
 namespace core {
 

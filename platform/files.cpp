@@ -64,8 +64,16 @@ int SysClose(int fd) {
   return ::close(fd);
 }
 
-constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,
-                                    SysFstat, SysFsync, SysClose};
+int SysStat(const char* path, struct stat* info) {
+  return ::stat(path, info);
+}
+// The effective IDs decide, as they do when the file is opened for the write.
+int SysWritable(const char* path) {
+  return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
+}
+
+constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,    SysFstat,
+                                    SysFsync, SysClose, SysStat,   SysWritable};
 FileCalls& calls = platformState.fileCalls;
 
 // Repeats a system call that a signal interrupted before it did anything. close is never passed
@@ -346,6 +354,38 @@ std::string ReadTextItem(TextFile& file) {
 
 void CloseTextFile(TextFile& file) {
   CloseReporting(file.handle, kStepCloseText);
+}
+
+FileFacts FileFactsOf(std::string_view name) {
+  FileFacts facts;
+  facts.Path = ResolveFileName(name);
+  struct stat info {};
+  if (calls.stat(facts.Path.c_str(), &info) != 0) return facts;
+  facts.Found = true;
+  facts.Regular = S_ISREG(info.st_mode);
+  if (!facts.Regular) return facts;
+  facts.Size = static_cast<std::int64_t>(info.st_size);
+  facts.Writable = calls.writable(facts.Path.c_str()) == 0;
+  return facts;
+}
+
+std::optional<std::uint8_t> PeekByteAt(std::string_view name, std::int64_t offset) {
+  if (offset < 0) return std::nullopt;
+  const std::string path = ResolveFileName(name);
+  // Not through OpenPath: a look for display is not the step a report would name.
+  FileHandle handle(
+      RetryInterrupted([&] { return calls.open(path.c_str(), O_RDONLY | kOpenFlags, 0); }));
+  if (!handle.IsOpen()) return std::nullopt;
+  struct stat info {};
+  if (RetryInterrupted([&] { return calls.fstat(handle.Get(), &info); }) != 0 ||
+      !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  std::uint8_t value = 0;
+  const long got = RetryInterrupted(
+      [&] { return calls.pread(handle.Get(), &value, 1, static_cast<long>(offset)); });
+  if (got < 0) return std::nullopt;
+  return got == 1 ? value : 0;
 }
 
 void SetFileCalls(const FileCalls& c) {

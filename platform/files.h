@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -106,9 +107,28 @@ struct FileCalls {
   int (*fstat)(int fd, struct stat* info);
   int (*fsync)(int fd);
   int (*close)(int fd);
+  int (*stat)(const char* path, struct stat* info);
+  // 0 when this user may write the file; otherwise -1 with errno set.
+  int (*writable)(const char* path);
 };
 void SetFileCalls(const FileCalls& calls);
 FileCalls SystemFileCalls();
+
+// What the file layer can tell about a data file without opening it for writing, for display.
+// None of it ends the program or creates a file: a failure is one more fact to show.
+struct FileFacts {
+  std::string Path;       // the name as resolved in the current directory (ResolveFileName)
+  bool Found = false;     // an entry of that name exists
+  bool Regular = false;   // and it is a regular file
+  std::int64_t Size = 0;  // its length in bytes; 0 unless Regular
+  bool Writable = false;  // this user may write it (a read-only file system counts as not)
+};
+FileFacts FileFactsOf(std::string_view name);
+
+// The byte at a 0-based offset of the regular file the name resolves to: 0 at or past its end,
+// as every read of the editor gives; nothing when it is missing, not a regular file or unreadable.
+// Opens and closes the file for this one read.
+std::optional<std::uint8_t> PeekByteAt(std::string_view name, std::int64_t offset);
 
 // The message of the error report for a system error number.
 std::string_view FileErrorMessage(int error);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/file_facts.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/speaker.h"
@@ -48,7 +47,6 @@ struct CriticalSection {
 struct PlatformState {
   // Chosen once by the program, the host or a test harness; a reset keeps them.
   FileCalls fileCalls = SystemFileCalls();
-  FactCalls factCalls = SystemFactCalls();
   SpeakerClock clock = MonotonicClock();
   std::string moduleName = "        ";
   CriticalSection critical;

@@ -2,13 +2,14 @@
 // record under the cursor, and no work at all when the terminal has no rows below the screen.
 #include "ace_fixture.h"
 #include "platform/below.h"
-#include "platform/file_facts.h"
+#include "platform/files.h"
 
 namespace ace_test {
 namespace {
 
 using testing_support::WriteBytes;
 
+// stat and access calls of the file layer, counted.
 int factCalls = 0;
 
 class AceInspectorTest : public AceTest {
@@ -16,19 +17,19 @@ class AceInspectorTest : public AceTest {
   void SetUp() override {
     AceTest::SetUp();
     factCalls = 0;
-    platform::FactCalls calls = platform::SystemFactCalls();
+    platform::FileCalls calls = platform::SystemFileCalls();
     calls.stat = [](const char* path, struct stat* info) {
       ++factCalls;
-      return platform::SystemFactCalls().stat(path, info);
+      return platform::SystemFileCalls().stat(path, info);
     };
     calls.writable = [](const char* path) {
       ++factCalls;
-      return platform::SystemFactCalls().writable(path);
+      return platform::SystemFileCalls().writable(path);
     };
-    platform::SetFactCalls(calls);
+    platform::SetFileCalls(calls);
   }
   void TearDown() override {
-    platform::SetFactCalls(platform::SystemFactCalls());
+    platform::SetFileCalls(platform::SystemFileCalls());
     AceTest::TearDown();
   }
   static void Capture(std::string (&lines)[2]) {
