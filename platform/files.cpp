@@ -87,7 +87,7 @@ auto RetryInterrupted(Call call) {
 }
 
 // The file the layer works on, named in the line on standard error after a report.
-std::string activePath;
+std::string& activePath = platformState.run.fileAtWork;
 
 // Ends with the report for error; reason says why in words where the system's text for error
 // would not (a FIFO refused as an access error, say).

@@ -37,6 +37,7 @@ struct RunState {
   std::array<std::string, 2> belowLines;
   SpeakerLog speaker;
   ReportState report;
+  std::string fileAtWork;  // the file the file layer last opened, named by its reports
 };
 
 struct CriticalSection {
