@@ -4,6 +4,7 @@
 
 #include "core/grid.h"
 #include "core/loop.h"
+#include "core/prompt.h"
 #include "platform/below.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -21,19 +22,14 @@ std::string Printed(const char* format, auto... values) {
   return text;
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+bool IsCellDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
 // The value of a cell's two hexadecimal characters; nothing for any other text.
 std::optional<std::uint8_t> CellValue(std::string_view text) {
-  if (text.size() != 2) return std::nullopt;
-  const int high = DigitValue(text[0]);
-  const int low = DigitValue(text[1]);
-  if (high < 0 || low < 0) return std::nullopt;
-  return static_cast<std::uint8_t>(high * 16 + low);
+  if (text.size() != 2 || !IsCellDigit(text[0]) || !IsCellDigit(text[1])) return std::nullopt;
+  return static_cast<std::uint8_t>(HexValue(text));
 }
 
 // The byte behind the cursor: the next cell on screen, or behind the record's last offset the
