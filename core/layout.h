@@ -9,6 +9,8 @@ constexpr int kOffsetLineRow = 21;  // "Offset: 007 - description"
 constexpr int kMessageRow = 22;     // the change message of the value prompt
 constexpr int kPromptRow = 23;      // the help line, or the value prompt while it is open
 constexpr int kScreenWidth = 80;
+// Record offsets per grid row.
+constexpr int kCellsPerRow = 16;
 
 // Columns of the value prompt on kPromptRow: "Change from XX to .." and the entry's digits.
 constexpr int kPromptDigitsColumn = 19;

@@ -43,22 +43,30 @@ void ValueEntry(const EditorProfile& profile, const OffsetDescriptions& descript
 
 }  // namespace
 
-int MoveUp(const EditorProfile& profile, int k) {
-  int n = k - 16;
-  if (n < profile.FirstOffset) {
-    while (n < profile.RecordLength) n += 16;
-    n -= 16;
+int RowUp(int k, int lowest, int recordLength) {
+  int n = k - kCellsPerRow;
+  if (n < lowest) {
+    while (n < recordLength) n += kCellsPerRow;
+    n -= kCellsPerRow;
   }
   return n;
 }
 
-int MoveDown(const EditorProfile& profile, int k) {
-  int n = k + 16;
-  if (n > profile.RecordLength - 1) {
-    do n -= 16;
-    while (n > 15 + profile.FirstOffset);
+int RowDown(int k, int lowest, int recordLength) {
+  int n = k + kCellsPerRow;
+  if (n > recordLength - 1) {
+    do n -= kCellsPerRow;
+    while (n > kCellsPerRow - 1 + lowest);
   }
   return n;
+}
+
+int MoveUp(const EditorProfile& profile, int k) {
+  return RowUp(k, profile.FirstOffset, profile.RecordLength);
+}
+
+int MoveDown(const EditorProfile& profile, int k) {
+  return RowDown(k, profile.FirstOffset, profile.RecordLength);
 }
 
 int MoveLeft(const EditorProfile& profile, int k) {

@@ -34,8 +34,6 @@ void Value(std::string_view text) {
 constexpr int kEntryDigits = 2;
 // Row 1 shows the loaded record's name bytes from this column: offset k lies in column k + 2.
 constexpr int kNameColumn = 2;
-// Offsets per grid row.
-constexpr int kCellsPerRow = 16;
 
 // Key codes of the prompt: a single character by its code; arrows as 4 up, 1 down, 2 left,
 // 3 right (the token's digit halved), Shift-Tab as 2, and other two-character tokens refused.
@@ -63,25 +61,6 @@ bool IsHexDigit(int c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
-// One grid row up from k; from the first row, the last offset of k's column in the record.
-int UpFrom(int k, int recordLength) {
-  int next = k - kCellsPerRow;
-  if (next < 0) {
-    while (next < recordLength) next += kCellsPerRow;
-    next -= kCellsPerRow;
-  }
-  return next;
-}
-
-// One grid row down from k; past the end of the record, k's column in the first row.
-int DownFrom(int k, int recordLength) {
-  int next = k + kCellsPerRow;
-  if (next > recordLength - 1) {
-    while (next > kCellsPerRow - 1) next -= kCellsPerRow;
-  }
-  return next;
-}
-
 // Where a key that ends the prompt leads from offset k; nothing for a key that does not end it.
 std::optional<int> NextOffsetOf(int code, int k, int recordLength) {
   switch (code) {
@@ -89,8 +68,8 @@ std::optional<int> NextOffsetOf(int code, int k, int recordLength) {
     case kCodeRight:
     case kCharEnter: return k + 1;
     case kCharEsc: return kEndValueEntry;
-    case kCodeUp: return UpFrom(k, recordLength);
-    case kCodeDown: return DownFrom(k, recordLength);
+    case kCodeUp: return RowUp(k, 0, recordLength);  // the prompt wraps over offset 0 too
+    case kCodeDown: return RowDown(k, 0, recordLength);
     case kCodeLeft: return k - 1;
     default: return std::nullopt;
   }
