@@ -89,19 +89,26 @@ def case_startup(args, work):
         pane.close()
 
 
+def type_new_value(pane, screen):
+    """Opens value entry on offset 1 and types a value other than the one shown, digit by digit,
+    each seen on the prompt row; returns the old and the new text. Enter is left to the caller."""
+    old = grid_cell(screen, 1)
+    new = "3F" if old != "3F" else "40"
+    pane.send("Enter")
+    pane.wait_text("Change from %s to .." % old)
+    pane.send(new[0])
+    pane.wait_text("Change from %s to %s." % (old, new[0]))
+    pane.send(new[1])
+    pane.wait_text("Change from %s to %s " % (old, new))
+    return old, new
+
+
 def case_edit_round_trip(args, work):
     before = file_bytes(os.path.join(work, "ACE.DAT"))
     pane = start_ace(args, work, "edit")
     try:
         screen = load_first_pilot(pane)
-        old = grid_cell(screen, 1)
-        new = "3F" if old != "3F" else "40"
-        pane.send("Enter")
-        pane.wait_text("Change from %s to .." % old)
-        pane.send(new[0])
-        pane.wait_text("Change from %s to %s." % (old, new[0]))
-        pane.send(new[1])
-        pane.wait_text("Change from %s to %s " % (old, new))
+        old, new = type_new_value(pane, screen)
         pane.send("Enter")
         screen = pane.wait_text("Offset 001 changed from %s to %s" % (old, new))
         check(grid_cell(screen, 1) == new, "the grid shows the new value", screen)
@@ -256,14 +263,7 @@ def case_disk_full(args, work):
     try:
         pane.wait_text("Use arrow keys")
         screen = load_first_pilot(pane)
-        old = grid_cell(screen, 1)
-        new = "3F" if old != "3F" else "40"
-        pane.send("Enter")
-        pane.wait_text("Change from %s to .." % old)
-        pane.send(new[0])
-        pane.wait_text("Change from %s to %s." % (old, new[0]))
-        pane.send(new[1])
-        pane.wait_text("Change from %s to %s " % (old, new))
+        old, new = type_new_value(pane, screen)
         pid = pane.program_pid(args.ace)
         pane.send("Enter")
         screen = pane.wait_for(lambda s: any(REPORT.match(l) for l in s), "the report")
