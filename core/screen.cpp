@@ -7,7 +7,6 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
-#include "platform/below.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
@@ -63,10 +62,7 @@ void DrawPickerRows(int offset, std::string_view description) {
 }
 
 void QuitOnAltQ(std::string_view token) {
-  if (token != kTokenAltQ) return;
-  platform::ClearText();
-  platform::SetBelowLines({}, {});
-  platform::EndProgram();
+  if (token == kTokenAltQ) platform::QuitWithAltQ();
 }
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/below.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -106,6 +107,7 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
 void QuitWithAltQ() {
   if (report.reporting) throw ProgramExit{1};
   ClearText();
+  SetBelowLines({}, {});  // the last frame keeps no stale file details below the screen
   EndProgram();
 }
 

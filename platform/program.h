@@ -45,9 +45,9 @@ void NoteCreatedFile(std::string_view name);
 // run. program is the command's name ("kvq-ace"), folder the current directory.
 std::string ExitNotes(std::string_view program, std::string_view folder);
 
-// Alt-Q where the editor cannot see it (while the terminal is too small): ends the program as
-// Alt-Q does in the editor, text area cleared and status 0; during the error report it ends with
-// the report's status 1.
+// Alt-Q: clears rows 1 to 24 and the lines below the screen and ends the program with status 0.
+// The editor calls it for its Alt-Q token, the terminal host while the terminal is too small;
+// during the error report it ends with the report's status 1.
 [[noreturn]] void QuitWithAltQ();
 
 // The signals whose default action ends the process and that are no crash. The terminal host
