@@ -148,10 +148,21 @@ SessionStrings ReadSessionStrings() {
   const std::string alternate = TerminfoString("smcup");
   const std::string leaveAlternate = TerminfoString("rmcup");
   strings.alternateScreen = !alternate.empty() && !leaveAlternate.empty();
-  strings.enter = alternate + TerminfoString("smkx") + TerminfoString("cnorm");
+  // Bracketed paste marks a paste, so that it is dropped whole; Alt as an Esc before the key
+  // (xterm's mode 1036) makes Alt-Q arrive as Esc q. Both where the description names bracketed
+  // paste or uses xterm's private mode for the alternate screen: terminals of that family ignore
+  // the private modes they do not know.
+  const bool xtermModes = !TerminfoString("BE").empty() || alternate.starts_with("\x1b[?1049h");
+  if (xtermModes) {
+    const std::string pasteOn = TerminfoString("BE");
+    const std::string pasteOff = TerminfoString("BD");
+    strings.modesOn = (pasteOn.empty() ? std::string("\x1b[?2004h") : pasteOn) + "\x1b[?1036h";
+    strings.modesOff = (pasteOff.empty() ? std::string("\x1b[?2004l") : pasteOff) + "\x1b[?1036l";
+  }
+  strings.enter = alternate + TerminfoString("smkx") + TerminfoString("cnorm") + strings.modesOn;
   const std::string reset = TerminfoString("sgr0");
   const std::string exitAcs = TerminfoString("rmacs");
-  strings.leave = TerminfoString("rmkx");
+  strings.leave = strings.modesOff + TerminfoString("rmkx");
   if (reset.find(exitAcs) == std::string::npos) strings.leave += exitAcs;
   strings.leave += reset + TerminfoString("cnorm") + leaveAlternate;
   return strings;

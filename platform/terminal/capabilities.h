@@ -24,10 +24,14 @@ ColorMode ChooseColorMode();
 // that excludes colors, or a string it needs missing.
 bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps);
 // The bytes that begin a screen session (the alternate screen, the keypad's keys, the normal
-// cursor) and that end it; whether it is on an alternate screen, which leaving it takes away.
+// cursor, bracketed paste and Alt as Esc where the terminal has them) and that end it; whether it
+// is on an alternate screen, which leaving it takes away. The modes of bracketed paste and Alt
+// are also apart, for ncurses' sessions, where ncurses sends the rest.
 struct SessionStrings {
   std::string enter;
   std::string leave;
+  std::string modesOn;
+  std::string modesOff;
   bool alternateScreen = false;
 };
 SessionStrings ReadSessionStrings();

@@ -82,6 +82,10 @@ bool StartCursesScreen() {
   return true;
 }
 
+void ResumeCursesScreen() {
+  reset_prog_mode();
+}
+
 void ResizeCursesScreen(int height, int width) {
   resizeterm(height, width);
   werase(stdscr);

@@ -75,7 +75,7 @@ int RowsBelowFrame() {
 }
 
 void PresentFrame() {
-  if (screen.tooSmall) return;
+  if (screen.tooSmall || screen.background) return;
   const ConsoleState& console = Console();
   const int cursorRow = std::clamp(console.row, 1, kRows) - 1;
   const int cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
@@ -122,7 +122,22 @@ void HandleResize() {
   PresentFrame();
 }
 
+void HandleContinue() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  screen.background = foreground >= 0 && foreground != getpgrp();
+  if (screen.background) return;  // setting modes from there would stop the program again
+  if (screen.path == DrawingPath::kCurses) {
+    ResumeCursesScreen();
+    WriteOut(screen.resumeBytes);
+  } else {
+    EnterRawMode();
+    screen.enterBytes = screen.resumeBytes;  // sent with the whole frame
+  }
+  session.signals.resized = 1;
+}
+
 void RingBell() {
+  if (screen.background) return;
   if (screen.path == DrawingPath::kCurses) {
     CursesBell();
     return;
@@ -137,6 +152,7 @@ void EndFrames() {
   if (!screen.alternateScreen) PresentFrame();
   if (screen.path == DrawingPath::kCurses) {
     EndCursesScreen();
+    WriteOut(screen.modesOff);
   } else {
     std::string bytes;
     // The shell goes on below what stays on the screen.

@@ -50,7 +50,12 @@ void SetUpSession(terminal::ScreenState& screen) {
   } else {
     screen.path = terminal::DrawingPath::kCurses;
     if (!terminal::StartCursesScreen()) RefuseTerminalType();
+    screen.modesOff = strings.modesOff;
+    if (write(STDOUT_FILENO, strings.modesOn.data(), strings.modesOn.size()) < 0) {
+      // A terminal that takes no bytes shows no session either; reading reports the hangup.
+    }
   }
+  screen.resumeBytes = strings.enter;
   screen.leaveBytes = strings.leave;
   screen.alternateScreen = strings.alternateScreen;
   terminal::SetRestoreBytes(strings.leave);

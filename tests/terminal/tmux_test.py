@@ -489,7 +489,8 @@ def case_created_file_named(args, work):
     pane = start_ace(args, work, "created", extra=" 2> stderr.txt")
     try:
         pane.send("Enter")
-        pane.wait_for(lambda s: s[20].startswith("Offset: 001"), "the loaded pilot")
+        # The picker's first row gives way to the loaded (empty) record's name.
+        pane.wait_for(lambda s: not s[0].startswith(" Use arrow keys"), "the loaded pilot")
         pane.quit("created")
     finally:
         pane.close()
@@ -599,6 +600,236 @@ def case_report_before_screen(args, work):
         pane.check_modes_restored("the report before the screen")
     finally:
         pane.close()
+
+
+
+def settle(pane, pid, bound=30.0):
+    """Waits until the program has used no processor time for 0.3 s (it took in what came)."""
+    deadline = time.monotonic() + bound
+    before = cpu_ticks(pid)
+    while True:
+        time.sleep(0.3)
+        now = cpu_ticks(pid)
+        if now == before:
+            return
+        check(time.monotonic() < deadline, "still busy %.0f s later" % bound, pane.screen())
+        before = now
+
+
+def paste_whole(pane, path):
+    pane.tmux("load-buffer", "-b", "paste", path)
+    pane.tmux("paste-buffer", "-b", "paste", "-t", "main")
+
+
+def paste_bracketed(pane, path):
+    pane.tmux("load-buffer", "-b", "paste", path)
+    pane.tmux("paste-buffer", "-p", "-b", "paste", "-t", "main")
+
+
+def paste_in_pieces(pane, path):
+    # 3 KB pieces, one every 10 ms: each piece is its own write to the terminal.
+    with open(path, "rb") as f:
+        data = f.read()[:60000]
+    piece = os.path.join(os.path.dirname(path), "piece.txt")
+    for at in range(0, len(data), 3000):
+        with open(piece, "wb") as out:
+            out.write(data[at:at + 3000])
+        pane.tmux("load-buffer", "-b", "piece", piece)
+        pane.tmux("paste-buffer", "-b", "piece", "-t", "main")
+        time.sleep(0.01)
+
+
+def keys_in_one_command(pane, path):
+    # Separate keys, written by one tmux command as fast as it can: no person types that fast.
+    pane.tmux("send-keys", "-t", "main", "4", ";", "send-keys", "-t", "main", "1", ";",
+              "send-keys", "-t", "main", "Enter", ";", "send-keys", "-t", "main", "4", ";",
+              "send-keys", "-t", "main", "2", ";", "send-keys", "-t", "main", "Enter")
+
+
+def case_paste(args, work):
+    # Pasted text never reaches the data file, however it arrives; keys typed one by one after it
+    # act. A bracketed paste of one key is dropped too (tmux brackets it only when asked to).
+    text = os.path.join(work, "paste.txt")
+    with open(text, "wb") as out:
+        out.write(b"41\n" * 100000)  # 300 KB; tmux turns each line end into CR
+    one = os.path.join(work, "one.txt")
+    with open(one, "wb") as out:
+        out.write(b"4")
+    ways = [("300 KB whole", paste_whole, text), ("300 KB bracketed", paste_bracketed, text),
+            ("one key bracketed", paste_bracketed, one), ("60 KB in 3 KB pieces", paste_in_pieces, text),
+            ("keys in one tmux command", keys_in_one_command, text)]
+    for index, (name, paste, path) in enumerate(ways):
+        data = os.path.join(work, "ACE.DAT")
+        before = file_bytes(data)
+        pane = start_ace(args, work, "paste-%d" % index)
+        try:
+            screen = load_first_pilot(pane)
+            old = grid_cell(screen, 1)
+            pane.send("Enter")
+            pane.wait_text("Change from %s to .." % old)
+            paste(pane, path)
+            settle(pane, pane.program_pid(args.ace))
+            after = file_bytes(data)
+            changed = sum(1 for a, b in zip(before, after) if a != b)
+            check(changed == 0, "%s: the paste changed %d bytes of ACE.DAT" % (name, changed),
+                  pane.screen())
+            pane.wait_text("Change from %s to .." % old)  # the prompt is still empty
+            # Keys typed one by one act: Esc leaves value entry, then a new value is written.
+            pane.send("Escape")
+            screen = pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+            old, new = type_new_value(pane, screen)
+            pane.send("Enter")
+            pane.wait_text("Offset 001 changed from %s to %s" % (old, new))
+            leave_value_entry(pane)
+            pane.quit(name)
+        finally:
+            pane.close()
+        changed = [i for i, (a, b) in enumerate(zip(before, file_bytes(data))) if a != b]
+        check(len(changed) == 1, "%s: %d bytes changed in all, not the one typed" % (
+            name, len(changed)))
+
+
+def leave_value_entry(pane):
+    pane.send("Escape")
+    pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+
+
+def send_split_ctrl_left(pane):
+    """Ctrl-Left cut after its parameters, its final byte 60 ms later."""
+    pane.tmux("send-keys", "-t", "main", "-H", "1b", "5b", "31", "3b", "35")
+    time.sleep(0.06)
+    pane.send("D")
+
+
+def case_split_sequence(args, work):
+    # The late end of a sequence is no key: not a digit in value entry, not a letter in the
+    # picker. A lone Esc still ends value entry at once.
+    data = os.path.join(work, "ACE.DAT")
+    before = file_bytes(data)
+    pane = start_ace(args, work, "split")
+    try:
+        screen = load_first_pilot(pane)
+        old = grid_cell(screen, 1)
+        pane.send("Enter")
+        pane.wait_text("Change from %s to .." % old)
+        pane.send("3")
+        pane.wait_text("Change from %s to 3." % old)
+        send_split_ctrl_left(pane)
+        time.sleep(0.3)
+        screen = pane.screen()
+        check("Change from %s to 3." % old in "\n".join(screen), "value entry: the late D typed",
+              screen)
+        pane.send("Enter")  # one digit: nothing is written, the cursor moves on
+        pane.wait_text("Offset: 002")
+        check(file_bytes(data) == before, "value entry: a byte was written", pane.screen())
+        pane.send("Escape")
+        pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "Esc to end value entry", timeout=1.0)
+        # In the picker the late D would jump to another pilot.
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "30")
+        pane.send("l")
+        pane.wait_for(lambda s: s[26].startswith("record 1 "), "the picker on pilot 1", rows=30)
+        send_split_ctrl_left(pane)
+        time.sleep(0.3)
+        screen = pane.screen(30)
+        check(screen[26].startswith("record 1 "), "picker: the late D moved the selection", screen)
+        pane.send("Down")
+        pane.wait_for(lambda s: s[26].startswith("record 2 "), "a move after it", rows=30)
+        pane.quit("split sequence")
+    finally:
+        pane.close()
+
+
+def case_continue_modes(args, work):
+    # The shell's modes set from outside while the program is stopped: after the continue the
+    # program sets its own again, so keys act at once and Enter is CR (an edit is written).
+    data = os.path.join(work, "ACE.DAT")
+    before = file_bytes(data)
+    pane = start_ace(args, work, "cont")
+    try:
+        screen = load_first_pilot(pane)
+        pid = pane.program_pid(args.ace)
+        os.kill(pid, signal.SIGSTOP)
+        subprocess.run(["stty", "-F", pane.tty(), "sane"], check=True, timeout=10)
+        os.kill(pid, signal.SIGCONT)
+        pane.wait_for(full_screen, "the redraw")
+        old, new = type_new_value(pane, screen)
+        pane.send("Enter")
+        pane.wait_text("Offset 001 changed from %s to %s" % (old, new), timeout=2.0)
+        leave_value_entry(pane)
+        pane.quit("continue with the shell's modes")
+    finally:
+        pane.close()
+    after = file_bytes(data)
+    check(sum(1 for a, b in zip(before, after) if a != b) == 1, "one byte written")
+    # Under a shell with job control: stopped, continued in the background (it must not draw over
+    # the shell), then brought to the foreground, where it draws and takes keys.
+    pane = Pane("cont-job", work, "PS1='sh$ ' bash --norc --noprofile -i")
+    try:
+        pane.wait_text("sh$")
+        pane.send("-l", shlex.quote(args.ace))
+        pane.send("Enter")
+        screen = pane.wait_text("Use arrow keys")
+        pid = pane.program_pid("bash")
+        pid = int(subprocess.run(["pgrep", "-P", str(pid), "-x", "kvq-ace"], capture_output=True,
+                                 text=True).stdout.split()[0])
+        os.kill(pid, signal.SIGSTOP)
+        pane.wait_text("Stopped")
+        pane.send("-l", "bg")
+        pane.send("Enter")
+        pane.wait_text("[1]+")
+        time.sleep(0.5)
+        screen = pane.screen()
+        # The shell's lines stay: a redraw would have wiped them.
+        check(any(line.startswith("sh$ bg") for line in screen) and
+              any(line.startswith("[1]+ ") and "&" in line for line in screen),
+              "continued in the background, it drew over the shell", screen)
+        pane.send("-l", "fg")
+        pane.send("Enter")
+        pane.wait_for(lambda s: full_screen(s) and not any("sh$" in line for line in s),
+                      "the redraw in the foreground")
+        pane.send("Enter")
+        pane.wait_for(lambda s: s[0].startswith(" Demo"), "a key after fg")
+        pane.send("M-q")
+        pane.wait_text("sh$")
+    finally:
+        pane.close()
+
+
+def case_terminal_modes(args, work):
+    # Bracketed paste and Esc-prefixed meta are asked for at start and given back on every way
+    # out: Alt-Q, an ending signal, an error report.
+    ways = [("Alt-Q", lambda pane, pid: pane.send("M-q")),
+            ("SIGTERM", lambda pane, pid: os.kill(pid, signal.SIGTERM))]
+    for index, (name, leave) in enumerate(ways):
+        log = os.path.join(work, "modes-%d.log" % index)
+        pane = Pane("modes-%d" % index, work, "sleep 0.5; %s" % shlex.quote(args.ace))
+        try:
+            pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
+            pane.wait_text("Use arrow keys")
+            leave(pane, pane.program_pid(args.ace))
+            pane.exit_status()
+            time.sleep(0.2)
+            pane.tmux("pipe-pane", "-t", "main")
+        finally:
+            pane.close()
+        with open(log, "rb") as f:
+            sent = f.read()
+        for on, off in ((b"\x1b[?2004h", b"\x1b[?2004l"), (b"\x1b[?1036h", b"\x1b[?1036l")):
+            check(on in sent and sent.rfind(off) > sent.rfind(on),
+                  "%s: %r set and then reset: %r" % (name, on, sent[-200:]))
+
+
+def case_alt_q_forms(args, work):
+    # Alt-Q as xterm sends it by default in a UTF-8 locale (the UTF-8 of 0x80 + "q"), and as an
+    # 8-bit meta key (the byte 0xF1) sends it; capital forms for Alt-Shift-Q.
+    for index, codes in enumerate((["c3", "b1"], ["c3", "91"], ["f1"], ["d1"])):
+        pane = start_ace(args, work, "meta-%d" % index)
+        try:
+            pane.tmux("send-keys", "-t", "main", "-H", *codes)
+            status, screen = pane.exit_status(timeout=2.0)
+            check(status == 0, "%s: exit status %d" % (" ".join(codes), status), screen)
+        finally:
+            pane.close()
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
