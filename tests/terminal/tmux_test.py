@@ -742,25 +742,30 @@ def case_split_sequence(args, work):
 def case_continue_modes(args, work):
     # The shell's modes set from outside while the program is stopped: after the continue the
     # program sets its own again, so keys act at once and Enter is CR (an edit is written).
+    # Both drawing paths: the frame writer, and ncurses.
     data = os.path.join(work, "ACE.DAT")
-    before = file_bytes(data)
-    pane = start_ace(args, work, "cont")
-    try:
-        screen = load_first_pilot(pane)
-        pid = pane.program_pid(args.ace)
-        os.kill(pid, signal.SIGSTOP)
-        subprocess.run(["stty", "-F", pane.tty(), "sane"], check=True, timeout=10)
-        os.kill(pid, signal.SIGCONT)
-        pane.wait_for(full_screen, "the redraw")
-        old, new = type_new_value(pane, screen)
-        pane.send("Enter")
-        pane.wait_text("Offset 001 changed from %s to %s" % (old, new), timeout=2.0)
-        leave_value_entry(pane)
-        pane.quit("continue with the shell's modes")
-    finally:
-        pane.close()
-    after = file_bytes(data)
-    check(sum(1 for a, b in zip(before, after) if a != b) == 1, "one byte written")
+    for index, (name, env) in enumerate((("writer", {}), ("ncurses", curses_terminal(work)))):
+        before = file_bytes(data)
+        pane = start_ace(args, work, "cont-%d" % index, env=env)
+        try:
+            screen = load_first_pilot(pane)
+            pid = pane.program_pid(args.ace)
+            os.kill(pid, signal.SIGSTOP)
+            subprocess.run(["stty", "-F", pane.tty(), "sane"], check=True, timeout=10)
+            with open(pane.tty(), "w") as out:
+                out.write("\x1b[H\x1b[2Jwritten while stopped")
+            pane.wait_text("written while stopped")
+            os.kill(pid, signal.SIGCONT)
+            pane.wait_for(lambda s: full_screen(s) and "written" not in s[0], "the redraw")
+            old, new = type_new_value(pane, screen)
+            pane.send("Enter")
+            pane.wait_text("Offset 001 changed from %s to %s" % (old, new), timeout=2.0)
+            leave_value_entry(pane)
+            pane.quit("%s: continue with the shell's modes" % name)
+        finally:
+            pane.close()
+        after = file_bytes(data)
+        check(sum(1 for a, b in zip(before, after) if a != b) == 1, "%s: one byte written" % name)
     # Under a shell with job control: stopped, continued in the background (it must not draw over
     # the shell), then brought to the foreground, where it draws and takes keys.
     pane = Pane("cont-job", work, "PS1='sh$ ' bash --norc --noprofile -i")
