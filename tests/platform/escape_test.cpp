@@ -15,12 +15,17 @@ TEST(EscapeTest, ControlsAndInvalidUtf8AreEscapedPrintableTextPasses) {
   const Case cases[] = {
       {"plain ASCII", "/home/me/game dir", "/home/me/game dir"},
       {"empty", "", ""},
-      {"title, clear, conceal and a newline",
-       "a\x1B]2;title\x07\x1B[2J\x1B[8m\nkvq-ace: forged",
+      {"title, clear, conceal and a newline", "a\x1B]2;title\x07\x1B[2J\x1B[8m\nkvq-ace: forged",
        "a\\x1B]2;title\\x07\\x1B[2J\\x1B[8m\\x0Akvq-ace: forged"},
       {"NUL, tab, carriage return, DEL", std::string("\0\t\r\x7F", 4), "\\x00\\x09\\x0D\\x7F"},
-      {"raw C1 bytes", "\x80x\x9B" "2J\x9F", "\\x80x\\x9B2J\\x9F"},
-      {"C1 in UTF-8 form", "\xC2\x80\xC2\x9B" "2J\xC2\x9F", "\\xC2\\x80\\xC2\\x9B2J\\xC2\\x9F"},
+      {"raw C1 bytes",
+       "\x80x\x9B"
+       "2J\x9F",
+       "\\x80x\\x9B2J\\x9F"},
+      {"C1 in UTF-8 form",
+       "\xC2\x80\xC2\x9B"
+       "2J\xC2\x9F",
+       "\\xC2\\x80\\xC2\\x9B2J\\xC2\\x9F"},
       {"first characters past C1 pass", "\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"},
       {"three- and four-byte characters pass", "\xE2\x94\x80\xF0\x9F\x98\x80",
        "\xE2\x94\x80\xF0\x9F\x98\x80"},

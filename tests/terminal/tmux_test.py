@@ -601,6 +601,63 @@ def case_report_before_screen(args, work):
         pane.close()
 
 
+def case_refusals_readable(args, work):
+    # A data file that is no regular file, or cannot be read, is refused with the report; its
+    # line, the blank line and the prompt must each be readable during the report's pause, also
+    # when the cursor was on row 25 (tzroster fails while scanning, right after the footer).
+    def replace(name, make):
+        path = os.path.join(work, name)
+        os.remove(path)
+        make(path)
+
+    def unreadable(path):
+        with open(path, "wb") as f:
+            f.write(bytes(8))
+        os.chmod(path, 0)
+
+    cases = [
+        ("tzroster", "ROSTER.DAT", "a directory", os.mkdir, ()),
+        ("tzroster", "ROSTER.DAT", "a FIFO", os.mkfifo, ()),
+        ("tzroster", "ROSTER.DAT", "a dangling link", lambda p: os.symlink("gone", p), ()),
+        ("tzroster", "ROSTER.DAT", "a device", lambda p: os.symlink("/dev/zero", p), ()),
+        ("kvq-ace", "ACE.DAT", "a FIFO", os.mkfifo, ("Enter",)),
+    ]
+    if os.geteuid() != 0:  # root reads a file whatever its mode
+        cases.append(("tzroster", "ROSTER.DAT", "unreadable", unreadable, ()))
+    for number, (name, data, what, make, keys) in enumerate(cases):
+        label = "%s with %s %s" % (name, data, what)
+        folder = os.path.join(work, "case%d" % number)
+        os.mkdir(folder)
+        subprocess.run([args.demo, folder], check=True, capture_output=True, timeout=10)
+        replace(os.path.join(folder, data), make)
+        program = args.roster if name == "tzroster" else args.ace
+        module = "TZROSTER" if name == "tzroster" else "KVQ-ACE "
+        report = re.compile(r"^Path/File access error in module %s at address "
+                            r"[0-9A-F]{4}:[0-9A-F]{4} *$" % module)
+        pane = Pane("diag-refusal-%d" % number, folder, shlex.quote(program))
+        try:
+            if keys:
+                pane.wait_text("Use arrow keys")
+                pane.send(*keys)
+            pid = pane.program_pid(program)
+            screen = pane.wait_for(lambda s: any(report.match(l) for l in s), label + ": report")
+            where = kernel_wait(pid)
+            check("nanosleep" in where, "%s: the report showed only after its pause (%s)" %
+                  (label, where), screen)
+            row = next(r for r, line in enumerate(screen) if report.match(line))
+            check(row + 2 < ROWS - 1 and screen[row + 1].strip() == "" and
+                  screen[row + 2].rstrip() == "Hit any key to return to system",
+                  "%s: the report, a blank row and the prompt" % label, screen)
+            check(screen[ROWS - 1].strip().startswith("Byte editors for ACE.DAT"),
+                  "%s: the footer stays on row 25" % label, screen)
+            pane.wait_for(lambda s: "poll" in kernel_wait(pid), label + ": the wait for the key")
+            pane.send("x")
+            status, screen = pane.exit_status()
+            check(status == 1, "%s: exit status %d" % (label, status), screen)
+        finally:
+            pane.close()
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 
