@@ -167,7 +167,9 @@ std::string ExitNotes(std::string_view program, std::string_view folder) {
     notes += in + "\n";
   }
   for (const std::string& created : report.createdFiles) {
-    notes += name + ": created " + EscapeForTerminal(created) + in + "; it was not there\n";
+    notes += name;
+    notes += ": created " + EscapeForTerminal(created);
+    notes += in + "; it was not there\n";
   }
   return notes;
 }
