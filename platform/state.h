@@ -50,6 +50,7 @@ struct PlatformState {
   FileCalls fileCalls = SystemFileCalls();
   SpeakerClock clock = MonotonicClock();
   std::string moduleName = "        ";
+  std::string startFolder;  // the current folder as named when the program started, or empty
   CriticalSection critical;
   RunState run;
 };
