@@ -44,7 +44,6 @@ bool Flag(const char* name) {
   return tigetflag(name) > 0;
 }
 
-
 // The glyph of every code: UTF-8 where the terminal takes it and the character is one column
 // wide; otherwise ASCII, or a letter of the line-drawing set where "acsc" maps it (and an ASCII
 // stand-in where it does not). Returns whether any glyph is in the line-drawing set.

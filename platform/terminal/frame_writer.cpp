@@ -460,10 +460,8 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
       !w.caps.exitAcs.empty() && w.caps.resetAttributes.find(w.caps.exitAcs) != std::string::npos;
   w.resetEndsInSgr = EndsInSgr(w.caps.resetAttributes);
   w.resetGivesOwnColors = ResetsColors(w.caps.resetAttributes);
-  for (int color = 0; color < 16; ++color)
-    w.sgrForeground[color] = IsSgr(w.caps.foreground[color]);
-  for (int color = 0; color < 8; ++color)
-    w.sgrBackground[color] = IsSgr(w.caps.background[color]);
+  for (int color = 0; color < 16; ++color) w.sgrForeground[color] = IsSgr(w.caps.foreground[color]);
+  for (int color = 0; color < 8; ++color) w.sgrBackground[color] = IsSgr(w.caps.background[color]);
   w.sgrBold = IsSgr(w.caps.bold);
   w.sgrReverse = IsSgr(w.caps.reverse);
   w.sgrExitReverse = IsSgr(w.caps.exitReverse);

@@ -36,16 +36,15 @@ using CursorAddress = void (*)(int row, int column, std::string& out);
 // copy of an array member for a reserved name.)
 struct Capabilities {                     // NOLINT(bugprone-reserved-identifier)
   CursorAddress cursorAddress = nullptr;  // needed
-  std::string clearScreen;       // "clear": blanks the screen and homes the cursor; may be empty
-  std::string clearToLineEnd;    // "el": blanks the rest of the row; may be empty
+  std::string clearScreen;      // "clear": blanks the screen and homes the cursor; may be empty
+  std::string clearToLineEnd;   // "el": blanks the rest of the row; may be empty
   bool backColorErase = false;  // "bce": clearing fills with the current background color
-  std::string resetAttributes;   // "sgr0"
-  std::string
-      defaultColors;   // "op": the terminal's own colors; may be empty where sgr0 gives them
-  std::string bold;     // "bold": shows the bright colors with ColorMode::kEight
-  std::string reverse;  // "rev": shows the highlighted cell with ColorMode::kNone
-  std::string exitReverse;  // ends reverse video alone ("rmso" where standout is "rev"); may be
-                            // empty
+  std::string resetAttributes;  // "sgr0"
+  std::string defaultColors;  // "op": the terminal's own colors; may be empty where sgr0 gives them
+  std::string bold;           // "bold": shows the bright colors with ColorMode::kEight
+  std::string reverse;        // "rev": shows the highlighted cell with ColorMode::kNone
+  std::string exitReverse;    // ends reverse video alone ("rmso" where standout is "rev"); may be
+                              // empty
   bool reverseHighlight = false;  // a light grey background shows as reverse video of its colors
   std::string enterAcs, exitAcs;  // "smacs", "rmacs": needed when a glyph is line drawing
   std::string enableAcs;          // "enacs": designates the line-drawing set; may be empty
@@ -78,9 +77,9 @@ struct FrameWriter {
   Look looks[16][8];                  // by the cell's foreground and background
   std::uint8_t glyphClass[256] = {};  // the first code with the same glyph
   bool blankGlyph[256] = {};
-  bool usesAcs = false;         // some glyph is in the line-drawing set
+  bool usesAcs = false;        // some glyph is in the line-drawing set
   bool erasesInColor = false;  // clearing gives the writer's looks their background
-  bool resetEndsAcs = false;    // sgr0 also selects the normal character set
+  bool resetEndsAcs = false;   // sgr0 also selects the normal character set
   bool resetEndsInSgr = false;
   bool resetGivesOwnColors = false;  // sgr0 is a select-graphic reset, colors included
   bool sgrForeground[16] = {};
@@ -92,7 +91,7 @@ struct FrameWriter {
   bool largerThanFrame = false;  // the terminal has rows or columns past the frame
   bool widerThanFrame = false;   // clearing to a row's end reaches past the frame's columns
   bool anyFrame = false;         // a frame was written since SetUpFrameWriter
-  bool ownCellsLost = false;  // the terminal's own cells may show other things since that frame
+  bool ownCellsLost = false;     // the terminal's own cells may show other things since that frame
   std::string cursorAt[kRows + kRowsBelowLimit]
                       [kColumns];  // cursorAddress's bytes, filled on first use
   TerminalState state;

@@ -155,7 +155,7 @@ struct ModelTerminal {
   Shown cells[kMostRows][kMostColumns];  // the frame, then the rows below it, then the rest
   int rows = kRows + kRowsBelowLimit;    // the terminal's size
   int columns = kColumns;
-  Shown pen;                                       // the attributes the next glyph takes
+  Shown pen;  // the attributes the next glyph takes
   int row = 0;
   int column = 0;
   bool pastEnd = false;
@@ -334,27 +334,27 @@ const ModeCase kModes[] = {
      "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[93;44m2\x1b[23;64H",
      "\x1b[21;11H4 \x1b[97m- Name pointer (low byte)\x1b[3;7H \x1b[37m24\x1b[34;47m 2B \x1b[23;64H",
      "\x1b[3;7H 24 \x1b[37;44m2B \x1b[21;11H\x1b[93m2 \x1b[97m- Unknown\x1b[K\x1b[23;64H",
-     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[34;47m4A\x1b[23;64H",
-     436, "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[93mDemo\x1b[2;1H\x1b[94m",
+     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[34;47m4A\x1b[23;64H", 436,
+     "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[93mDemo\x1b[2;1H\x1b[94m",
      "\x1b[3;2H\x1b[37m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[97mOffset: \x1b[93m001 "
      "\x1b[97m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
      "\x1b[37;40m\x1b[K\x1b[23;64H"},
     {"8 colors", ColorMode::kEight, 53,
      "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[1;33;44m2\x1b[23;64H",
-     "\x1b[21;11H4 \x1b[37m- Name pointer (low byte)\x1b[3;7H \x1b[0;37;44m24\x1b[34;47m 2B \x1b[23;64H",
+     "\x1b[21;11H4 \x1b[37m- Name pointer (low byte)\x1b[3;7H \x1b[0;37;44m24\x1b[34;47m 2B "
+     "\x1b[23;64H",
      "\x1b[3;7H 24 \x1b[37;44m2B \x1b[21;11H\x1b[1;33m2 \x1b[37m- Unknown\x1b[K\x1b[23;64H",
-     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[0;34;47m4A\x1b[23;64H",
-     444, "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[1;33mDemo\x1b[2;1H\x1b[34m",
+     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[0;34;47m4A\x1b[23;64H", 444,
+     "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[1;33mDemo\x1b[2;1H\x1b[34m",
      "\x1b[3;2H\x1b[0;37;44m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[1mOffset: \x1b[33m001 "
      "\x1b[37m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
      "\x1b[0;37;40m\x1b[K\x1b[23;64H"},
     // Without colors only the highlight shows, in reverse video.
-    {"no color", ColorMode::kNone, 34,
-     "\x1b[21;11H2\x1b[3;4H 1D\x1b[7m 24 \x1b[23;64H",
+    {"no color", ColorMode::kNone, 34, "\x1b[21;11H2\x1b[3;4H 1D\x1b[7m 24 \x1b[23;64H",
      "\x1b[21;11H\x1b[0m4 - Name pointer (low byte)\x1b[3;7H 24\x1b[7m 2B \x1b[23;64H",
      "\x1b[3;7H 24 \x1b[0m2B \x1b[21;11H2 - Unknown\x1b[K\x1b[23;64H",
-     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[7m4A\x1b[23;64H",
-     374, "\x1b[0m\x1b[H\x1b[2J Demo\x1b[2;1H",
+     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[7m4A\x1b[23;64H", 374,
+     "\x1b[0m\x1b[H\x1b[2J Demo\x1b[2;1H",
      "\x1b[3;2H16\x1b[7m 1D \x1b[0m24 2B\x1b[21;1HOffset: 001 - Unknown\x1b[23;1HARROWS - move "
      "cursor      ENTER - change bit\x1b[23;64H"},
 };
@@ -676,14 +676,44 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
   ExpectShowsBelow(terminal, caps, below);
 }
 
+// Every shift into the line set follows a designation, and after the second designation (the
+// stop) one since then.
+void ExpectDesignatedBeforeShifts(const std::string& sent) {
+  const std::size_t stop = sent.find("\x1b)0", sent.find("\x1b)0") + 1);
+  EXPECT_NE(stop, std::string::npos) << "designated again after the stop";
+  for (std::size_t at = sent.find('\x0e'); at != std::string::npos;
+       at = sent.find('\x0e', at + 1)) {
+    const std::size_t designated = sent.rfind("\x1b)0", at);
+    EXPECT_NE(designated, std::string::npos) << at;
+    if (at > stop) {
+      EXPECT_GE(designated, stop);
+    }
+  }
+}
+
+// The cells that changed around the frame (past column 80, below the rows in use) from the "?" the
+// terminal showed, and the terminal's own cells of row 25 that show other than blanks in the
+// terminal's own colors (as after the stop).
+int ChangedAroundFrame(const ModelTerminal& terminal, int inUse) {
+  int changed = 0;
+  for (int r = 0; r < terminal.rows; ++r) {
+    for (int c = 0; c < terminal.columns; ++c) {
+      const bool own = r == kRows - 1 && (c < 2 || (c > kColumns - 3 && c < kColumns));
+      if (r < inUse && c < kColumns && !own) continue;
+      const ModelTerminal::Shown& cell = terminal.cells[r][c];
+      const bool ok = own ? cell.glyph == " " && cell.bg == -1 : cell.glyph == "?";
+      if (!ok && changed++ == 0) ADD_FAILURE() << "row " << r + 1 << " column " << c + 1;
+    }
+  }
+  return changed;
+}
+
 // On a terminal larger than the frame nothing past column 80 and below the rows in use changes,
 // and the terminal's own cells in the frame are never written; after a stop they show blanks in
 // the terminal's own colors. A terminal that designates its line set is told before each first
 // shift into it: at the start and after a stop.
 TEST(FrameWriter, LargerTerminalsChangeNothingAroundTheFrame) {
-  const struct {
-    int rows, columns;
-  } sizes[] = {{30, 100}, {43, 132}, {25, 80}};
+  const struct { int rows, columns; } sizes[] = {{30, 100}, {43, 132}, {25, 80}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     Capabilities caps = XtermLike(ColorMode::kSixteen, false);
@@ -718,30 +748,9 @@ TEST(FrameWriter, LargerTerminalsChangeNothingAroundTheFrame) {
                                              kCursorRow, kCursorColumn, &below, below);
       std::memcpy(shown, next, sizeof shown);
     }
-    // Every shift into the line set follows a designation since the start or the stop.
-    const std::size_t stop = sent.find("\x1b)0", sent.find("\x1b)0") + 1);
-    for (std::size_t at = sent.find('\x0e'); at != std::string::npos; at = sent.find('\x0e', at + 1)) {
-      const std::size_t designated = sent.rfind("\x1b)0", at);
-      EXPECT_NE(designated, std::string::npos) << at;
-      if (at > stop) {
-        EXPECT_GE(designated, stop);
-      }
-    }
-    EXPECT_NE(stop, std::string::npos) << "designated again after the stop";
+    ExpectDesignatedBeforeShifts(sent);
     terminal.Feed(sent);
-    const int inUse = kRows + below.count;
-    int changed = 0;
-    for (int r = 0; r < size.rows; ++r) {
-      for (int c = 0; c < size.columns; ++c) {
-        const bool own = r == 24 && (c < 2 || (c > 77 && c < kColumns));
-        if (r < inUse && c < kColumns && !own) continue;
-        // The stop makes the terminal's own cells in the frame blanks in its own colors.
-        const bool ok = own ? terminal.cells[r][c].glyph == " " && terminal.cells[r][c].bg == -1
-                            : terminal.cells[r][c].glyph == "?";
-        if (!ok && changed++ == 0) ADD_FAILURE() << "row " << r + 1 << " column " << c + 1;
-      }
-    }
-    EXPECT_EQ(changed, 0) << Escaped(sent.substr(0, 400));
+    EXPECT_EQ(ChangedAroundFrame(terminal, kRows + below.count), 0) << Escaped(sent.substr(0, 400));
     ExpectShowsBelow(terminal, caps, below);
   }
 }
