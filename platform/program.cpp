@@ -166,11 +166,9 @@ std::string ExitNotes(std::string_view program, std::string_view folder) {
 }
 
 void WriteExitNotes() {
-  std::string folder = "the current folder";
-  if (char* path = getcwd(nullptr, 0)) {
-    folder = path;
-    std::free(path);
-  }
+  // The folder as it was named at the start: by the end it may be gone or renamed.
+  const std::string& started = platformState.startFolder;
+  const std::string folder = started.empty() ? "the current folder" : started;
   const std::string notes = ExitNotes(program_invocation_short_name, folder);
   if (!notes.empty()) {
     std::fflush(stdout);
@@ -180,6 +178,10 @@ void WriteExitNotes() {
 }
 
 int RunProgram(void (*start)()) {
+  if (char* path = getcwd(nullptr, 0)) {
+    platformState.startFolder = path;
+    std::free(path);
+  }
   HostBeginProgram();
   int status = 0;
   try {

@@ -509,6 +509,35 @@ def case_created_file_named(args, work):
     check(os.path.getsize(os.path.join(work, "ACE.DAT")) == 0, "ACE.DAT was created empty")
 
 
+def case_deleted_folder_named(args, work):
+    # The folder is removed while the editor runs: the refused write's note names the folder as it
+    # was named at the start.
+    game = os.path.join(work, "game")
+    os.mkdir(game)
+    for name in os.listdir(work):
+        if name != "game":
+            shutil.move(os.path.join(work, name), game)
+    pane = Pane("deleted", work, "cd game && %s 2> ../stderr.txt" % shlex.quote(args.ace))
+    try:
+        pane.wait_text("Use arrow keys")
+        screen = load_first_pilot(pane)
+        shutil.rmtree(game)
+        type_new_value(pane, screen)
+        pane.send("Enter")
+        pane.wait_text("Hit any key to return to system")
+        time.sleep(0.8)
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    with open(os.path.join(work, "stderr.txt")) as f:
+        lines = f.read().split("\n")
+    check(len(lines) == 3 and lines[1] == "kvq-ace: ACE.DAT: Path/File access error "
+          "(it is gone since it was read) in " + os.path.realpath(game),
+          "the note names the folder: %r" % lines)
+
+
 def case_stop_and_continue(args, work):
     # SIGTSTP is ignored (raw mode delivers Ctrl-Z as a key); after SIGSTOP and SIGCONT the whole
     # screen is drawn again, whatever the terminal showed in between.
