@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check, kernel_wait  # noqa: E402
 from tmux_pane import running  # noqa: E402
-from screen_cells import PLAIN, SGR, apply_sgr, cell_styles, visible_cells  # noqa: E402
+from screen_cells import cell_styles, visible_cells  # noqa: E402
 
 
 def grid_cell(screen, offset):
@@ -66,10 +66,14 @@ def case_startup(args, work):
         check(screen[9] .startswith(" 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd │"),
               "the first squadron legend row", screen)
         styled = cell_styles(pane.screen_with_colors())
-        # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame.
-        check(styled[0][1][1:3] == (11, 4), "prompt colors %r" % (styled[0][1],), screen)
-        check(styled[1][0][1:3] == (12, 4), "frame colors %r" % (styled[1][0],), screen)
-        check(styled[9][1][1] == 2, "legend color %r" % (styled[9][1],), screen)
+        # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame,
+        # from the 256-color palette's entries nearest to VGA's colors.
+        check(styled[0][1][1:3] == (227, 19), "prompt colors %r" % (styled[0][1],), screen)
+        check(styled[1][0][1:3] == (63, 19), "frame colors %r" % (styled[1][0],), screen)
+        check(styled[9][1][1] == 34, "legend color %r" % (styled[9][1],), screen)
+        # Row 25 around the footer keeps the terminal's own colors.
+        edge = [styled[24][c][1:3] if c < len(styled[24]) else (None, None) for c in (0, 1, 78, 79)]
+        check(edge == [(None, None)] * 4, "row 25 columns 1-2 and 79-80 %r" % (edge,), screen)
         # Waiting for a key must not use the processor.
         pid = pane.program_pid(args.ace)
         before = cpu_ticks(pid)
@@ -167,10 +171,11 @@ def case_esc_and_alt_q(args, work):
         check(status == 0, "Alt-Q exits 0, got %d" % status, screen)
         check(not any("═" in line for line in screen), "the shell screen is back", screen)
         pane.tmux("pipe-pane", "-t", "main")
-        # The alternate screen hides the cleared screen: leaving it is all that is sent.
+        # The alternate screen hides the cleared screen: leaving it is all that is sent, with a
+        # clear just before, for a terminal that ignores the switch.
         with open(log, "rb") as sent:
             leaving = sent.read().split(b"EXIT=")[0]
-        check(len(leaving) < 100 and b"\x1b[2J" not in leaving,
+        check(len(leaving) < 100 and leaving.count(b"\x1b[H\x1b[2J\x1b[?1049l") == 1,
               "Alt-Q sent %d bytes: %r" % (len(leaving), leaving[:80]))
     finally:
         pane.close()
@@ -183,6 +188,9 @@ def case_esc_and_alt_q(args, work):
         check(status == 0, "vt100: Alt-Q exits 0, got %d" % status, screen)
         check(not any(line.startswith(" Demo") or "Offset:" in line for line in screen[:24]),
               "vt100: the cleared screen stays", screen)
+        # The shell goes on where the clear left the cursor, not over the footer.
+        check(screen[0].startswith("EXIT=0") and "ALT-Q" not in screen[24][:8],
+              "vt100: the shell goes on at row 1", screen)
     finally:
         pane.close()
 
@@ -351,8 +359,11 @@ def case_frames_match_redraw(args, work):
         finally:
             pane.close()
     writer, curses = screens["16 colors, UTF-8"], screens["drawn by ncurses"]
+    # ncurses cannot keep the terminal's own cells of row 25 around the footer.
+    own = {(ROWS - 1, c) for c in (0, 1, COLUMNS - 2, COLUMNS - 1)}
     differ = [(r, c, writer[r][c:c + 1], curses[r][c:c + 1]) for r in range(ROWS)
-              for c in range(COLUMNS) if writer[r][c:c + 1] != curses[r][c:c + 1]]
+              for c in range(COLUMNS)
+              if writer[r][c:c + 1] != curses[r][c:c + 1] and (r, c) not in own]
     check(not differ, "%d cells differ between the frame writer and ncurses, first (row, column, "
           "writer, ncurses): %r" % (len(differ), differ[:1]))
 
@@ -377,11 +388,9 @@ def case_taller_terminal(args, work):
         # the colors in force when the screen is cleared must be the terminal's own.
         with open(log, "rb") as sent:
             redraw = sent.read().decode("utf-8", "replace")
-        check("\x1b[2J" in redraw, "the redraw clears the screen: %r" % redraw[:80])
-        colors = PLAIN
-        for parameters in SGR.findall(redraw.split("\x1b[2J")[0]):
-            colors = apply_sgr(parameters, colors)
-        check(colors == PLAIN, "the screen is cleared with colors %r" % (colors,))
+        # Nothing past the frame changes: no clear of the screen nor of a row to its end.
+        check("\x1b[2J" not in redraw and "\x1b[J" not in redraw and "\x1b[K" not in redraw,
+              "the redraw clears past the frame: %r" % redraw[:80])
         # After the move only the grid row of the two cells and the offset line differ.
         for what, changed in (("the full redraw", ()), ("a move", (2, 20))):
             if changed:
