@@ -53,8 +53,9 @@ TEST_F(FilesTest, AWritePastTheEndExtendsWithZeros) {
   EXPECT_EQ(ReadBytes("data"), (Bytes{9, 0, 0, 0, 0xAB}));
 }
 
-TEST_F(FilesTest, AReadOnlyFileServesReadsAndRefusesWrites) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+// ctest's summary names a skipped test without its message, so the names say when they skip.
+TEST_F(FilesTest, AReadOnlyFileServesReadsAndRefusesWritesUnlessRunAsRoot) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files: run as another user";
   WriteBytes("ro.dat", {7, 8});
   chmod("ro.dat", 0444);
   const std::string report = ReportOf([] {
@@ -126,8 +127,8 @@ TEST_F(FilesTest, AnExistingFileIsFoundUnderAnotherCase) {
             1);
 }
 
-TEST_F(FilesTest, AFolderThatRefusesTheNewFileIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may create files anywhere";
+TEST_F(FilesTest, AFolderThatRefusesTheNewFileIsReportedUnlessRunAsRoot) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may create files anywhere: run as another user";
   std::filesystem::create_directory("locked");
   chmod("locked", 0555);
   std::filesystem::current_path("locked");
