@@ -86,6 +86,9 @@ struct TextFile {
   std::size_t position = 0;  // of the next character in buffer
   std::size_t filled = 0;    // characters in buffer
   bool ended = false;        // the file has no characters beyond buffer
+  int line = 1;              // the line of the next character: CR LF, a lone CR or LF end one
+  int last = 0;              // the character consumed before it
+  int itemLine = 0;          // the line on which the item ReadTextItem returned last begins
 };
 
 // Opens a text file; "File not found" when it does not exist, "Path/File access error" when it
@@ -96,6 +99,8 @@ TextFile OpenTextFile(std::string_view name);
 // removed; an empty line is an empty item. At most kTextItemLimit characters are kept. "Input past
 // end of file" when no item is left.
 std::string ReadTextItem(TextFile& file);
+// Whether anything but blanks and line ends is left to read.
+bool TextLeftToRead(TextFile& file);
 void CloseTextFile(TextFile& file);
 
 // The system calls behind the file access, replaceable so that tests can make them fail.

@@ -72,6 +72,8 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
                 HexWord(segment) + ":" + HexWord(offset);
   report.message = std::string(message);
   report.cause = cause;
+  SetBelowLines({}, {});  // no facts of before the failure stay below the report
+  if (report.silent) throw ProgramExit{1};
   const bool onScreen = Console().textMode && HostScreenActive();
   if (onScreen) {
     WriteLine("");
@@ -177,6 +179,18 @@ void WriteExitNotes() {
     std::fputs(notes.c_str(), stderr);
     std::fflush(stderr);
   }
+}
+
+int RunWithoutScreen(const std::function<void()>& run) {
+  report.silent = true;
+  int status = 0;
+  try {
+    run();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  report.silent = false;
+  return status;
 }
 
 int RunProgram(void (*start)()) {

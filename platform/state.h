@@ -29,6 +29,7 @@ struct ReportState {
   FailureCause cause;
   std::vector<std::string> createdFiles;  // data files created empty, in order
   bool reporting = false;                 // Fail is showing the report
+  bool silent = false;  // no screen and no prompt: only the exit notes tell (RunWithoutScreen)
 };
 
 // What one program run leaves behind; ResetPlatformState empties it.
