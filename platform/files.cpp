@@ -373,12 +373,17 @@ FileFacts FileFactsOf(std::string_view name) {
   FileFacts facts;
   facts.Path = ResolveFileName(name);
   struct stat info {};
-  if (calls.stat(facts.Path.c_str(), &info) != 0) return facts;
+  if (calls.stat(facts.Path.c_str(), &info) != 0) {
+    // A read-only file system or a folder this user may not write refuses the new file.
+    facts.Creatable = calls.writable(".") == 0;
+    return facts;
+  }
   facts.Found = true;
   facts.Regular = S_ISREG(info.st_mode);
   if (!facts.Regular) return facts;
   facts.Size = static_cast<std::int64_t>(info.st_size);
   facts.Writable = calls.writable(facts.Path.c_str()) == 0;
+  facts.Readable = ::faccessat(AT_FDCWD, facts.Path.c_str(), R_OK, AT_EACCESS) == 0;
   return facts;
 }
 

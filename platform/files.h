@@ -122,11 +122,13 @@ FileCalls SystemFileCalls();
 // What the file layer can tell about a data file without opening it for writing, for display.
 // None of it ends the program or creates a file: a failure is one more fact to show.
 struct FileFacts {
-  std::string Path;       // the name as resolved in the current directory (ResolveFileName)
-  bool Found = false;     // an entry of that name exists
-  bool Regular = false;   // and it is a regular file
-  std::int64_t Size = 0;  // its length in bytes; 0 unless Regular
-  bool Writable = false;  // this user may write it (a read-only file system counts as not)
+  std::string Path;        // the name as resolved in the current directory (ResolveFileName)
+  bool Found = false;      // an entry of that name exists
+  bool Regular = false;    // and it is a regular file
+  std::int64_t Size = 0;   // its length in bytes; 0 unless Regular
+  bool Writable = false;   // this user may write it (a read-only file system counts as not)
+  bool Readable = false;   // this user may read it
+  bool Creatable = false;  // not Found, and this user may create it in the current directory
 };
 FileFacts FileFactsOf(std::string_view name);
 
