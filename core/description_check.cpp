@@ -33,7 +33,10 @@ std::string Shown(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + Shown(text) + "'";
+  std::string quoted(1, '\'');
+  quoted.append(Shown(text));
+  quoted.push_back('\'');
+  return quoted;
 }
 
 // An item that is a number and nothing else, as a text that slipped into a number's place is.
@@ -70,13 +73,13 @@ struct Checker {
     const int first = profile.DescriptionFirstNumber;
     if (!BeginsWithNumber(pair.Number)) {
       const std::string consequence =
-          pair.Stored ? ", so " + Quoted(pair.Text) + Printed(" (line %d) describes ", pair.TextLine) +
-                            OffsetName(*pair.Index)
-                      : Printed(", which names no offset: %s (line %d) is dropped",
-                                Quoted(pair.Text).c_str(), pair.TextLine);
+          pair.Stored
+              ? ", so " + Quoted(pair.Text) + Printed(" (line %d) describes ", pair.TextLine) +
+                    OffsetName(*pair.Index)
+              : Printed(", which names no offset: %s (line %d) is dropped",
+                        Quoted(pair.Text).c_str(), pair.TextLine);
       // Only after a pair that was itself read right: later misreadings follow from the first.
-      if (previous && previous->TextLine == pair.NumberLine &&
-          BeginsWithNumber(previous->Number)) {
+      if (previous && previous->TextLine == pair.NumberLine && BeginsWithNumber(previous->Number)) {
         Note(pair.NumberLine,
              Quoted(pair.Number) + " follows the text " + Quoted(previous->Text) +
                  " after a comma: an unquoted text ends at a comma, and the rest is read as a "
@@ -84,8 +87,8 @@ struct Checker {
                  consequence + "; quote a text that holds a comma: " + Shown(previous->Number) +
                  ",\"" + Shown(previous->Text) + ", " + Shown(pair.Number) + "\"");
       } else {
-        Note(pair.NumberLine, Quoted(pair.Number) + " is not a number; it counts as 0" +
-                                  consequence);
+        Note(pair.NumberLine,
+             Quoted(pair.Number) + " is not a number; it counts as 0" + consequence);
       }
     } else if (!pair.Stored) {
       Note(pair.NumberLine,
@@ -107,10 +110,10 @@ struct Checker {
                          profile.RecordLength - 1));
       }
       if (describedOn[k] != 0 && BeginsWithNumber(pair.Number)) {
-        Note(pair.NumberLine, OffsetName(index) +
-                                  Printed(" is described again (first on line %d); the editor "
-                                          "shows the later text",
-                                          describedOn[k]));
+        Note(pair.NumberLine,
+             OffsetName(index) + Printed(" is described again (first on line %d); the editor "
+                                         "shows the later text",
+                                         describedOn[k]));
       } else if (describedOn[k] == 0) {
         describedOn[k] = pair.NumberLine;
       }
