@@ -1,5 +1,7 @@
 #include "core/description_check.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -182,8 +184,14 @@ int PrintDescriptionCheck(const EditorProfile& profile, ShownDescriptions shown)
   for (const std::string& line : check.Offsets) out += line + "\n";
   if (!check.Offsets.empty() && !check.Findings.empty()) out += "\n";
   for (const std::string& line : check.Findings) out += line + "\n";
-  std::fputs(out.c_str(), stdout);
-  const bool written = std::fflush(stdout) == 0;
+  // A reader that has gone (a pipe closed early) makes the status 1, not a death by SIGPIPE.
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &before);
+  const bool written = std::fputs(out.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  sigaction(SIGPIPE, &before, nullptr);
   platform::WriteExitNotes();
   return written ? status : 1;
 }

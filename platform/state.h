@@ -5,6 +5,7 @@
 #pragma once
 
 #include <signal.h>
+#include <time.h>
 
 #include <array>
 #include <string>
@@ -32,6 +33,17 @@ struct ReportState {
   bool silent = false;  // no screen and no prompt: only the exit notes tell (RunWithoutScreen)
 };
 
+// A case-blind file name as the file layer last resolved it, with what shows it still holds.
+struct ResolvedName {
+  std::string name;            // as asked for
+  std::string path;            // the entry it reached, or the name as given when none matched
+  bool found = false;          // an entry matched
+  FileIdentity entry;          // that entry itself, links not followed
+  FileIdentity folder;         // the current folder it was resolved in
+  timespec folderChanged{};    // the folder's last change then
+  bool folderSettled = false;  // that change was long enough before the scan to tell it apart
+};
+
 // What one program run leaves behind; ResetPlatformState empties it.
 struct RunState {
   ConsoleState console;
@@ -39,6 +51,7 @@ struct RunState {
   SpeakerLog speaker;
   ReportState report;
   std::string fileAtWork;  // the file the file layer last opened, named by its reports
+  std::vector<ResolvedName> resolvedNames;  // the few names the file layer resolved, newest last
 };
 
 struct CriticalSection {
@@ -51,6 +64,7 @@ struct PlatformState {
   FileCalls fileCalls = SystemFileCalls();
   SpeakerClock clock = MonotonicClock();
   std::string moduleName = "        ";
+  std::string startFolder;  // the current folder as named when the program started, or empty
   CriticalSection critical;
   RunState run;
 };

@@ -15,6 +15,8 @@ bool LoadTerminalDescription();
 // A string of the loaded description without its padding marks ("$<5>", which no
 // pseudo-terminal needs); empty where the description has none.
 std::string TerminfoString(const char* name);
+// The bytes that put the cursor at row, column (0-based), from "cup".
+void CursorAddressOf(int row, int column, std::string& out);
 // The colors the session shows: none where NO_COLOR is set, 16 or 8 where the description has
 // them with enough color pairs, none otherwise.
 ColorMode ChooseColorMode();

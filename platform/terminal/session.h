@@ -50,6 +50,7 @@ struct ScreenState {
   bool tooSmall = false;
   bool frameValid = false;  // shown and shownBelow hold what the terminal shows
   FrameCells shown;
+  FrameCells next;  // the console's cells, kTerminalsOwnCell where it has drawn nothing yet
   RowsBelow shownBelow;
   RowsBelow nextBelow;  // filled for each frame, kept so that its buffers are reused
   FrameWriter writer;

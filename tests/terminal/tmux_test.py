@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check, kernel_wait  # noqa: E402
 from tmux_pane import running  # noqa: E402
-from screen_cells import PLAIN, SGR, apply_sgr, cell_styles, visible_cells  # noqa: E402
+from screen_cells import cell_styles, visible_cells  # noqa: E402
 
 
 def grid_cell(screen, offset):
@@ -66,10 +66,14 @@ def case_startup(args, work):
         check(screen[9] .startswith(" 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd │"),
               "the first squadron legend row", screen)
         styled = cell_styles(pane.screen_with_colors())
-        # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame.
-        check(styled[0][1][1:3] == (11, 4), "prompt colors %r" % (styled[0][1],), screen)
-        check(styled[1][0][1:3] == (12, 4), "frame colors %r" % (styled[1][0],), screen)
-        check(styled[9][1][1] == 2, "legend color %r" % (styled[9][1],), screen)
+        # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame,
+        # from the 256-color palette's entries nearest to VGA's colors.
+        check(styled[0][1][1:3] == (227, 19), "prompt colors %r" % (styled[0][1],), screen)
+        check(styled[1][0][1:3] == (63, 19), "frame colors %r" % (styled[1][0],), screen)
+        check(styled[9][1][1] == 34, "legend color %r" % (styled[9][1],), screen)
+        # Row 25 around the footer keeps the terminal's own colors.
+        edge = [styled[24][c][1:3] if c < len(styled[24]) else (None, None) for c in (0, 1, 78, 79)]
+        check(edge == [(None, None)] * 4, "row 25 columns 1-2 and 79-80 %r" % (edge,), screen)
         # Waiting for a key must not use the processor.
         pid = pane.program_pid(args.ace)
         before = cpu_ticks(pid)
@@ -167,10 +171,11 @@ def case_esc_and_alt_q(args, work):
         check(status == 0, "Alt-Q exits 0, got %d" % status, screen)
         check(not any("═" in line for line in screen), "the shell screen is back", screen)
         pane.tmux("pipe-pane", "-t", "main")
-        # The alternate screen hides the cleared screen: leaving it is all that is sent.
+        # The alternate screen hides the cleared screen: leaving it is all that is sent, with a
+        # clear just before, for a terminal that ignores the switch.
         with open(log, "rb") as sent:
             leaving = sent.read().split(b"EXIT=")[0]
-        check(len(leaving) < 100 and b"\x1b[2J" not in leaving,
+        check(len(leaving) < 100 and leaving.count(b"\x1b[H\x1b[2J\x1b[?1049l") == 1,
               "Alt-Q sent %d bytes: %r" % (len(leaving), leaving[:80]))
     finally:
         pane.close()
@@ -183,6 +188,9 @@ def case_esc_and_alt_q(args, work):
         check(status == 0, "vt100: Alt-Q exits 0, got %d" % status, screen)
         check(not any(line.startswith(" Demo") or "Offset:" in line for line in screen[:24]),
               "vt100: the cleared screen stays", screen)
+        # The shell goes on where the clear left the cursor, not over the footer.
+        check(screen[0].startswith("EXIT=0") and "ALT-Q" not in screen[24][:8],
+              "vt100: the shell goes on at row 1", screen)
     finally:
         pane.close()
 
@@ -351,8 +359,11 @@ def case_frames_match_redraw(args, work):
         finally:
             pane.close()
     writer, curses = screens["16 colors, UTF-8"], screens["drawn by ncurses"]
+    # ncurses cannot keep the terminal's own cells of row 25 around the footer.
+    own = {(ROWS - 1, c) for c in (0, 1, COLUMNS - 2, COLUMNS - 1)}
     differ = [(r, c, writer[r][c:c + 1], curses[r][c:c + 1]) for r in range(ROWS)
-              for c in range(COLUMNS) if writer[r][c:c + 1] != curses[r][c:c + 1]]
+              for c in range(COLUMNS)
+              if writer[r][c:c + 1] != curses[r][c:c + 1] and (r, c) not in own]
     check(not differ, "%d cells differ between the frame writer and ncurses, first (row, column, "
           "writer, ncurses): %r" % (len(differ), differ[:1]))
 
@@ -377,11 +388,9 @@ def case_taller_terminal(args, work):
         # the colors in force when the screen is cleared must be the terminal's own.
         with open(log, "rb") as sent:
             redraw = sent.read().decode("utf-8", "replace")
-        check("\x1b[2J" in redraw, "the redraw clears the screen: %r" % redraw[:80])
-        colors = PLAIN
-        for parameters in SGR.findall(redraw.split("\x1b[2J")[0]):
-            colors = apply_sgr(parameters, colors)
-        check(colors == PLAIN, "the screen is cleared with colors %r" % (colors,))
+        # Nothing past the frame changes: no clear of the screen nor of a row to its end.
+        check("\x1b[2J" not in redraw and "\x1b[J" not in redraw and "\x1b[K" not in redraw,
+              "the redraw clears past the frame: %r" % redraw[:80])
         # After the move only the grid row of the two cells and the offset line differ.
         for what, changed in (("the full redraw", ()), ("a move", (2, 20))):
             if changed:
@@ -503,6 +512,35 @@ def case_created_file_named(args, work):
     check(os.path.getsize(os.path.join(work, "ACE.DAT")) == 0, "ACE.DAT was created empty")
 
 
+def case_deleted_folder_named(args, work):
+    # The folder is removed while the editor runs: the refused write's note names the folder as it
+    # was named at the start.
+    game = os.path.join(work, "game")
+    os.mkdir(game)
+    for name in os.listdir(work):
+        if name != "game":
+            shutil.move(os.path.join(work, name), game)
+    pane = Pane("deleted", work, "cd game && %s 2> ../stderr.txt" % shlex.quote(args.ace))
+    try:
+        pane.wait_text("Use arrow keys")
+        screen = load_first_pilot(pane)
+        shutil.rmtree(game)
+        type_new_value(pane, screen)
+        pane.send("Enter")
+        pane.wait_text("Hit any key to return to system")
+        time.sleep(0.8)
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    with open(os.path.join(work, "stderr.txt")) as f:
+        lines = f.read().split("\n")
+    check(len(lines) == 3 and lines[1] == "kvq-ace: ACE.DAT: Path/File access error "
+          "(it is gone since it was read) in " + os.path.realpath(game),
+          "the note names the folder: %r" % lines)
+
+
 def case_stop_and_continue(args, work):
     # SIGTSTP is ignored (raw mode delivers Ctrl-Z as a key); after SIGSTOP and SIGCONT the whole
     # screen is drawn again, whatever the terminal showed in between.
@@ -602,6 +640,63 @@ def case_report_before_screen(args, work):
         pane.check_modes_restored("the report before the screen")
     finally:
         pane.close()
+
+
+def case_refusals_readable(args, work):
+    # A data file that is no regular file, or cannot be read, is refused with the report; its
+    # line, the blank line and the prompt must each be readable during the report's pause, also
+    # when the cursor was on row 25 (tzroster fails while scanning, right after the footer).
+    def replace(name, make):
+        path = os.path.join(work, name)
+        os.remove(path)
+        make(path)
+
+    def unreadable(path):
+        with open(path, "wb") as f:
+            f.write(bytes(8))
+        os.chmod(path, 0)
+
+    cases = [
+        ("tzroster", "ROSTER.DAT", "a directory", os.mkdir, ()),
+        ("tzroster", "ROSTER.DAT", "a FIFO", os.mkfifo, ()),
+        ("tzroster", "ROSTER.DAT", "a dangling link", lambda p: os.symlink("gone", p), ()),
+        ("tzroster", "ROSTER.DAT", "a device", lambda p: os.symlink("/dev/zero", p), ()),
+        ("kvq-ace", "ACE.DAT", "a FIFO", os.mkfifo, ("Enter",)),
+    ]
+    if os.geteuid() != 0:  # root reads a file whatever its mode
+        cases.append(("tzroster", "ROSTER.DAT", "unreadable", unreadable, ()))
+    for number, (name, data, what, make, keys) in enumerate(cases):
+        label = "%s with %s %s" % (name, data, what)
+        folder = os.path.join(work, "case%d" % number)
+        os.mkdir(folder)
+        subprocess.run([args.demo, folder], check=True, capture_output=True, timeout=10)
+        replace(os.path.join(folder, data), make)
+        program = args.roster if name == "tzroster" else args.ace
+        module = "TZROSTER" if name == "tzroster" else "KVQ-ACE "
+        report = re.compile(r"^Path/File access error in module %s at address "
+                            r"[0-9A-F]{4}:[0-9A-F]{4} *$" % module)
+        pane = Pane("diag-refusal-%d" % number, folder, shlex.quote(program))
+        try:
+            if keys:
+                pane.wait_text("Use arrow keys")
+                pane.send(*keys)
+            pid = pane.program_pid(program)
+            screen = pane.wait_for(lambda s: any(report.match(l) for l in s), label + ": report")
+            where = kernel_wait(pid)
+            check("nanosleep" in where, "%s: the report showed only after its pause (%s)" %
+                  (label, where), screen)
+            row = next(r for r, line in enumerate(screen) if report.match(line))
+            check(row + 2 < ROWS - 1 and screen[row + 1].strip() == "" and
+                  screen[row + 2].rstrip() == "Hit any key to return to system",
+                  "%s: the report, a blank row and the prompt" % label, screen)
+            check(screen[ROWS - 1].strip().startswith("Byte editors for ACE.DAT"),
+                  "%s: the footer stays on row 25" % label, screen)
+            pane.wait_for(lambda s: "poll" in kernel_wait(pid), label + ": the wait for the key")
+            pane.send("x")
+            status, screen = pane.exit_status()
+            check(status == 1, "%s: exit status %d" % (label, status), screen)
+        finally:
+            pane.close()
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
