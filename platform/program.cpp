@@ -188,7 +188,19 @@ void WriteExitNotes() {
   }
 }
 
+namespace {
+
+void RememberStartFolder() {
+  if (char* path = getcwd(nullptr, 0)) {
+    platformState.startFolder = path;
+    std::free(path);
+  }
+}
+
+}  // namespace
+
 int RunWithoutScreen(const std::function<void()>& run) {
+  RememberStartFolder();
   report.silent = true;
   int status = 0;
   try {
@@ -201,10 +213,7 @@ int RunWithoutScreen(const std::function<void()>& run) {
 }
 
 int RunProgram(void (*start)()) {
-  if (char* path = getcwd(nullptr, 0)) {
-    platformState.startFolder = path;
-    std::free(path);
-  }
+  RememberStartFolder();
   HostBeginProgram();
   int status = 0;
   try {

@@ -68,9 +68,9 @@ void WriteExitNotes();
 // writes the exit notes to standard error and returns the exit status.
 int RunProgram(void (*start)());
 
-// Runs a task that needs no terminal (a check of a file): an error report ends it with status 1
-// and shows nothing and asks for no key; the caller writes the exit notes (WriteExitNotes).
-// Returns the status, 0 when the task returns.
+// Remembers the current folder, then runs a task that needs no terminal (a check of a file): an
+// error report ends it with status 1 and shows nothing and asks for no key; the caller writes the
+// exit notes (WriteExitNotes). Returns the status, 0 when the task returns.
 int RunWithoutScreen(const std::function<void()>& run);
 
 }  // namespace platform
