@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       .DescriptionFile = "KVQ_ACE.DAT",
       .Record = "pilot",
       .PickerLetters = letters,
+      .CheckDescriptions = ace::CheckDescriptions,
   };
   if (const std::optional<int> status = core::AnswerArguments(argc, argv, facts)) return *status;
   return platform::RunProgram(ace::Start);

@@ -14,4 +14,7 @@ core::EditorProfile AceProfile(PickerState& picker);
 // Ends with the error report when KVQ_ACE.DAT is missing or malformed.
 [[noreturn]] void Start();
 
+// --descriptions: checks KVQ_ACE.DAT as Start reads it; the exit status.
+int CheckDescriptions();
+
 }  // namespace ace

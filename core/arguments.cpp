@@ -12,16 +12,17 @@
 namespace core {
 namespace {
 
-enum class Request { kHelp, kVersion, kUnexpected };
+enum class Request { kHelp, kVersion, kDescriptions, kUnexpected };
 
 Request Classify(std::string_view argument) {
   if (argument == "-h" || argument == "--help") return Request::kHelp;
   if (argument == "-V" || argument == "--version") return Request::kVersion;
+  if (argument == "--descriptions") return Request::kDescriptions;
   return Request::kUnexpected;
 }
 
 std::string UsageLine(const ProgramFacts& facts) {
-  return "usage: " + std::string(facts.Name) + " [-h | --help | -V | --version]\n";
+  return "usage: " + std::string(facts.Name) + " [-h | --help | -V | --version | --descriptions]\n";
 }
 
 // The keys in one table; the column widths keep every line within 80 columns.
@@ -41,7 +42,7 @@ std::string KeyTable(const ProgramFacts& facts) {
       {"0-9 A-F", "", "type the new value", ""},
       {"Tab Shift-Tab", "", "next, previous byte", ""},
       {"Backspace", "", "remove the last digit", ""},
-      {"Esc", "", "leave value entry", "back to the grid"},
+      {"Esc", "", "leave value entry", "back to the " + record},
       {"L", "open the list", "", ""},
       {"Alt-Q", "quit", "", "quit"},
   };
@@ -58,6 +59,8 @@ std::string KeyTable(const ProgramFacts& facts) {
     text += "  In the list the letters " + std::string(facts.PickerLetters) + " jump to a " +
             record + ".\n";
   }
+  text += "  Esc in the list goes back to the " + record + " loaded before; in the first list,\n"
+          "  before any " + record + " is loaded, it does nothing.\n";
   return text;
 }
 
@@ -73,7 +76,11 @@ std::string HelpText(const ProgramFacts& facts) {
          descriptions + " there and reads and writes\n" + data +
          ", which is created empty when it is missing. Every accepted byte\n"
          "is written at once: there is no save step. The terminal must be at least\n"
-         "80 columns by 25 rows.\n\n" +
+         "80 columns by 25 rows.\n\n"
+         "--descriptions reads " +
+         descriptions +
+         " as the editor does and prints the text of every\n"
+         "offset, then the lines that look wrong (quote a text that holds a comma).\n\n" +
          KeyTable(facts) +
          "\n"
          "Exit status: 0 after Alt-Q, 1 after an error report, 2 for a wrong argument or\n"
@@ -119,6 +126,9 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, const Prog
     }
   }
   if (Classify(argv[1]) == Request::kHelp) return WriteOut(facts, HelpText(facts));
+  if (Classify(argv[1]) == Request::kDescriptions && facts.CheckDescriptions) {
+    return facts.CheckDescriptions();
+  }
   return WriteOut(facts, std::string(facts.Name) + " " + std::string(facts.Version) + "\n");
 }
 

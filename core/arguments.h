@@ -1,5 +1,5 @@
-// The command line of both programs: they take -h/--help and -V/--version and nothing else, and
-// answer it before anything else happens.
+// The command line of both programs: they take -h/--help, -V/--version and --descriptions and
+// nothing else, and answer it before anything else happens.
 #pragma once
 
 #include <optional>
@@ -16,11 +16,13 @@ struct ProgramFacts {
   std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"
   std::string_view Record;           // what the picker loads, "pilot"
   std::string_view PickerLetters;    // letters that jump in the picker, or empty
+  // --descriptions: checks the description file and returns the exit status.
+  int (*CheckDescriptions)() = nullptr;
 };
 
 // Answers the command line before the terminal or any file is touched: -h/--help prints the
 // usage text on stdout and -V/--version the version (status 0, or 1 when stdout cannot take
-// it); any other argument is reported on stderr with the one-line usage (status 2). Returns
+// it); --descriptions runs the program's check of its description file; any other argument is reported on stderr with the one-line usage (status 2). Returns
 // nothing when there are no arguments and the editor is to start.
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts);
 

@@ -30,6 +30,7 @@ struct ReportState {
   FailureCause cause;
   std::vector<std::string> createdFiles;  // data files created empty, in order
   bool reporting = false;                 // Fail is showing the report
+  bool silent = false;  // no screen and no prompt: only the exit notes tell (RunWithoutScreen)
 };
 
 // A case-blind file name as the file layer last resolved it, with what shows it still holds.

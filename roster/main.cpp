@@ -14,6 +14,7 @@ constexpr core::ProgramFacts kFacts = {
     .DescriptionFile = "KVQ_ROS.DAT",
     .Record = "entry",
     .PickerLetters = "",
+    .CheckDescriptions = roster::CheckDescriptions,
 };
 
 }  // namespace

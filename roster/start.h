@@ -2,6 +2,7 @@
 // command loop.
 #pragma once
 
+#include "core/descriptions.h"
 #include "core/profile.h"
 #include "roster/entries.h"
 
@@ -15,5 +16,11 @@ core::EditorProfile RosterProfile(RosterState& roster);
 // loop; ends only through the program end (Alt-Q) or the error report. Its state lives as long as
 // the run.
 void Start();
+
+// The texts as the editor shows them: the sixteen name bytes share the text of the first.
+void ShareNameDescription(core::OffsetDescriptions& texts);
+
+// --descriptions: checks KVQ_ROS.DAT as Start reads it; the exit status.
+int CheckDescriptions();
 
 }  // namespace roster

@@ -428,17 +428,20 @@ def case_inspector(args, work):
               "row 26 names the file and its size", screen)
         check(screen[26].startswith("record 2  base 0x085B 2139"), "row 27 names the base", screen)
         pane.send("Enter")
-        screen = pane.wait_for(lambda s: s[26].startswith("0x085C 2140 = 0x085B+001"), "offset 1", rows=TALL)
+        screen = pane.wait_for(lambda s: s[25].endswith("  at 0x085C 2140 = 0x085B + offset 001"),
+                               "offset 1", rows=TALL)
         value = file_bytes(os.path.join(work, "ACE.DAT"))[0x085C]
-        check("%02Xh %3u" % (value, value) in screen[26], "the byte's value on row 27", screen)
+        check(screen[26].startswith("u8 %3u  " % value), "the byte's value on row 27", screen)
         pane.send("Right")
-        tall = pane.wait_for(lambda s: s[26].startswith("0x085D 2141 = 0x085B+002"), "offset 2",
-                             rows=TALL)[:ROWS]
+        tall = pane.wait_for(lambda s: s[25].endswith("at 0x085D 2141 = 0x085B + offset 002"),
+                             "offset 2", rows=TALL)[:ROWS]
         for key in ("Enter", "4", "1", "Enter", "Escape", "Left"):
             pane.send(key)
             time.sleep(0.1)
-        screen = pane.wait_for(lambda s: s[26].startswith("0x085D 2141"), "back on offset 2", rows=TALL)
-        check(" 41h  65  +65 01000001 'A'" in screen[26], "the edited byte on row 27", screen)
+        screen = pane.wait_for(lambda s: s[25].endswith("at 0x085D 2141 = 0x085B + offset 002"),
+                               "back on offset 2", rows=TALL)
+        check(screen[26].startswith("u8  65  s8  +65  bin 01000001  'A'"), "the edited byte on row 27",
+              screen)
         check(file_bytes(os.path.join(work, "ACE.DAT"))[0x085D] == 0x41, "the edit is in the file")
         pane.quit("80x30")
     finally:
