@@ -17,11 +17,12 @@ constexpr int kFooter[] = {109, 164, 159, 144, 75,  144, 143, 148, 159, 154, 157
                            140, 153, 146, 144, 75,  148, 158, 75,  162, 157, 148, 159,          159,
                            144, 153, 75,  140, 159, 75,  154, 153, 142, 144, 89,  kFooterOffset};
 
-KeyToken UpperCased(KeyToken token) {
-  for (char& c : token) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return token;
+// A key as its token: one character, or code 0 and the extended code; letters upper-cased (the
+// extended code too where it falls on a letter's code).
+KeyToken TokenOf(const platform::PcKey& key) {
+  char code = static_cast<char>(key.code);
+  if (code >= 'a' && code <= 'z') code = static_cast<char>(code - 32);
+  return key.extended ? KeyToken{'\0', code} : KeyToken(1, code);
 }
 
 // The token of a two-character key: the keys the editor acts on by name, any other unchanged.
@@ -40,14 +41,7 @@ KeyToken NamedExtendedKey(const KeyToken& key) {
 }  // namespace
 
 KeyToken ReadKeyToken() {
-  platform::DiscardTypeAhead();
-  KeyToken key;
-  for (;;) {
-    platform::ReleaseNumLock();
-    key = UpperCased(platform::PollKey());
-    if (!key.empty()) break;
-    platform::WaitForKey();
-  }
+  const KeyToken key = TokenOf(platform::ReadKey());
   return key.size() == 2 ? NamedExtendedKey(key) : key;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
+#include "platform/present.h"
 #include "platform/speaker.h"
 #include "platform/state.h"
 
@@ -86,7 +86,7 @@ void StartText(std::size_t length) {
 void SelectTextMode() {
   if (console.textMode) return;
   console.textMode = true;
-  HostStartScreen();
+  StartScreen();
 }
 
 void SetColors(int fg, int bg) {

@@ -1,7 +1,5 @@
-// The keyboard as the key reader sees it.
+// The keyboard as the key reader sees it: the seam to the host, one call per key.
 #pragma once
-
-#include <string>
 
 namespace platform {
 
@@ -39,20 +37,23 @@ enum PcCharCode : char {
   kCharEsc = 27,
 };
 
-// The two-byte form PollKey returns for an extended key.
-inline std::string ExtendedKey(int code) {
-  return std::string{'\0', static_cast<char>(code)};
+// One key press: an ordinary key by its character code (code page 437), or an extended key by
+// its extended code.
+struct PcKey {
+  int code = 0;
+  bool extended = false;
+  bool operator==(const PcKey&) const = default;
+};
+
+constexpr PcKey ExtendedKey(int code) {
+  return {code, true};
+}
+constexpr PcKey CharKey(char c) {
+  return {static_cast<unsigned char>(c), false};
 }
 
-// Returns at once: empty when no key is waiting, one character for an ordinary key, or code 0
-// followed by the extended code for an extended key.
-std::string PollKey();
-// Drops every key that is waiting now (the type-ahead store). Returns at once.
-void DiscardTypeAhead();
-// Waits without spinning until PollKey has a key to give.
-void WaitForKey();
-// Clears the NumLock state so that the keypad sends arrows. A terminal has no NumLock state the
-// program could change: the terminal host does nothing here.
-void ReleaseNumLock();
+// Drops the keys typed before the call, shows the frame and waits for one key press. Defined by
+// the host linked in: the terminal reads the keyboard, the scripted host takes its next press.
+PcKey ReadKey();
 
 }  // namespace platform

@@ -10,8 +10,8 @@
 #include "platform/below.h"
 #include "platform/console.h"
 #include "platform/escape.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/present.h"
 #include "platform/speaker.h"
 #include "platform/state.h"
 
@@ -41,9 +41,7 @@ void WriteClearingRow(std::string_view text) {
 
 // Empties the type-ahead, then waits for one key and drops it (it is not shown).
 void AwaitAnyKey() {
-  DiscardTypeAhead();
-  WaitForKey();
-  PollKey();
+  ReadKey();
 }
 
 }  // namespace
@@ -54,8 +52,7 @@ void SetModuleName(std::string_view name) {
 }
 
 void EndProgram() {
-  HostEndProgram(0);
-  throw ProgramExit{0};
+  Exit(0);
 }
 
 const std::string& LastReportLine() {
@@ -75,7 +72,7 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
   report.cause = cause;
   SetBelowLines({}, {});  // no facts of before the failure stay below the report
   if (report.silent) throw ProgramExit{1};
-  const bool onScreen = Console().textMode && HostScreenActive();
+  const bool onScreen = Console().textMode && ScreenActive();
   if (onScreen) {
     // Row 25 lies outside the text area: a line end there does not scroll, so each line of the
     // report would overwrite the one before. From there the report starts as from row 24.
@@ -87,7 +84,7 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
     std::printf("\n%s\n", report.line.c_str());
     std::fflush(stdout);
   }
-  if (HostInteractive()) {
+  if (Interactive()) {
     const char* prompt = "Hit any key to return to system";
     if (onScreen) {
       WriteClearingRow("");
@@ -214,14 +211,14 @@ int RunWithoutScreen(const std::function<void()>& run) {
 
 int RunProgram(void (*start)()) {
   RememberStartFolder();
-  HostBeginProgram();
+  BeginHost();
   int status = 0;
   try {
     start();
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }
-  HostShutdown(status);
+  EndScreen();
   WriteExitNotes();
   return status;
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
+#include "platform/present.h"
 #include "platform/state.h"
 
 namespace platform {
@@ -34,7 +34,7 @@ SpeakerLog& speaker = platformState.run.speaker;
 }  // namespace
 
 void PlayTone(double hertz, double ticks) {
-  HostPresent();  // the waits below must not keep the screen behind
+  PresentFrame();  // the waits below must not keep the screen behind
   const double duration = std::max(ticks, 0.0) / kTicksPerSecond;
   double now = clock.now();
   if (now < speaker.queueEnd - kNearlyEnded) {
@@ -50,13 +50,13 @@ void PlayTone(double hertz, double ticks) {
 }
 
 void Pause(double seconds) {
-  HostPresent();
+  PresentFrame();
   clock.sleepUntil(clock.now() + seconds);
 }
 
 void Bell() {
   ++speaker.bells;
-  HostBell();
+  RingBell();
 }
 
 SpeakerClock MonotonicClock() {

@@ -2,7 +2,7 @@
 #include <variant>
 
 #include "platform/console.h"
-#include "platform/host.h"
+#include "platform/present.h"
 #include "platform/program.h"
 #include "platform/script/script.h"
 #include "platform/speaker.h"
@@ -11,12 +11,12 @@
 namespace platform {
 namespace {
 
-using Press = std::variant<std::string, std::function<void()>>;
+using Press = std::variant<PcKey, std::function<void()>>;
 
 // Everything the scripted host keeps; ScriptReset starts it afresh.
 struct ScriptState {
-  std::deque<Press> script;           // presses and actions not yet delivered
-  std::deque<std::string> typeAhead;  // keys waiting for PollKey
+  std::deque<Press> script;     // presses and actions not yet delivered
+  std::deque<PcKey> typeAhead;  // keys waiting when ReadKey is called
   bool screenActive = false;
   ConsoleState shown;  // the console as last presented
   bool interactive = false;
@@ -35,53 +35,49 @@ void FakeSleepUntil(double seconds) {
 
 }  // namespace
 
-void HostBeginProgram() {}
+void BeginHost() {}
 
-void HostStartScreen() {
+void StartScreen() {
   host.screenActive = true;
 }
-bool HostScreenActive() {
+bool ScreenActive() {
   return host.screenActive;
 }
 
-void HostPresent() {
+void PresentFrame() {
   host.shown = Console();
 }
 
-std::string HostPollKey() {
-  if (host.typeAhead.empty()) return {};
-  std::string key = host.typeAhead.front();
-  host.typeAhead.pop_front();
-  return key;
-}
-
-void HostDiscardTypeAhead() {
+PcKey ReadKey() {
   host.typeAhead.clear();
-}
-
-void HostWaitForKey() {
-  HostPresent();
+  PresentFrame();
   while (host.typeAhead.empty()) {
     if (host.script.empty()) throw ScriptExhausted{};
     Press press = std::move(host.script.front());
     host.script.pop_front();
-    if (auto* key = std::get_if<std::string>(&press)) {
+    if (auto* key = std::get_if<PcKey>(&press)) {
       host.typeAhead.push_back(*key);
     } else {
       std::get<std::function<void()>>(press)();
     }
   }
+  const PcKey key = host.typeAhead.front();
+  host.typeAhead.pop_front();
+  return key;
 }
 
-void HostBell() {}
-bool HostInteractive() {
+void RingBell() {}
+bool Interactive() {
   return host.interactive;
 }
-void HostShutdown(int) {
+void EndScreen() {
   host.screenActive = false;
 }
-void HostEndProgram(int) {}
-int HostRowsBelowScreen() {
+// A test runs the program inside RunScripted, which catches this.
+void Exit(int status) {
+  throw ProgramExit{status};
+}
+int RowsBelowScreen() {
   return host.rowsBelow;
 }
 
@@ -92,7 +88,7 @@ void ScriptReset() {
 }
 
 void ScriptKey(char key) {
-  host.script.emplace_back(std::string(1, key));
+  host.script.emplace_back(CharKey(key));
 }
 
 void ScriptKeys(std::string_view keys) {
@@ -100,7 +96,7 @@ void ScriptKeys(std::string_view keys) {
 }
 
 void ScriptExtended(int code) {
-  host.script.emplace_back(std::string{'\0', static_cast<char>(code)});
+  host.script.emplace_back(ExtendedKey(code));
 }
 
 void ScriptAction(std::function<void()> action) {
@@ -108,7 +104,7 @@ void ScriptAction(std::function<void()> action) {
 }
 
 void ScriptTypeAhead(std::string_view keys) {
-  for (char key : keys) host.typeAhead.emplace_back(1, key);
+  for (char key : keys) host.typeAhead.push_back(CharKey(key));
 }
 
 int ScriptPressesLeft() {
@@ -140,7 +136,7 @@ RunOutcome RunScripted(const std::function<void()>& body) {
   } catch (const ScriptExhausted&) {
     outcome.exhausted = true;
   }
-  HostShutdown(outcome.status);
+  EndScreen();
   return outcome;
 }
 

@@ -230,11 +230,11 @@ std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys, Skip& skip)
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // Esc O j to Esc O y
   if (LetterKey(final, mods, keys)) return i + 1;
   if (final == 'M') {
-    keys.push_back(PcKey(1, kCharEnter));
+    keys.push_back(CharKey(kCharEnter));
   } else if (final == 'X') {
-    keys.push_back("=");
+    keys.push_back(CharKey('='));
   } else if (final >= 'j' && final <= 'y') {
-    keys.push_back(PcKey(1, kKeypad[static_cast<std::size_t>(final - 'j')]));
+    keys.push_back(CharKey(kKeypad[static_cast<std::size_t>(final - 'j')]));
   } else if (final >= 'a' && final <= 'd') {  // rxvt's Ctrl with the arrows
     static constexpr Navigation kArrows[] = {kUp, kDown, kRight, kLeft};
     keys.push_back(NavigationKey(kArrows[final - 'a'], kCtrl));
@@ -261,14 +261,14 @@ std::size_t DecodeEscape(KeyDecoder& decoder, std::string_view in, std::vector<P
   switch (in[1]) {
     case '[': return DecodeCsi(decoder, in, keys);
     case 'O': return DecodeSs3(in, keys, decoder.skipping);
-    case kEsc: keys.push_back(PcKey(1, kCharEsc)); return 1;  // Esc twice: the second starts anew
+    case kEsc: keys.push_back(CharKey(kCharEsc)); return 1;  // Esc twice: the second starts anew
     default: break;
   }
   if (const int alt = AltCode(in[1])) {
     keys.push_back(ExtendedKey(alt));
     return 2;
   }
-  keys.push_back(PcKey(1, kCharEsc));
+  keys.push_back(CharKey(kCharEsc));
   return 1;
 }
 
@@ -289,7 +289,7 @@ std::size_t DecodeTypedCharacter(std::string_view in, std::vector<PcKey>& keys) 
   }
   if (character == kNotUtf8) return used;
   const int code = Cp437FromUnicode(character);
-  if (code >= 128) keys.push_back(PcKey(1, static_cast<char>(code)));
+  if (code >= 128) keys.push_back(CharKey(static_cast<char>(code)));
   return used;
 }
 
@@ -297,11 +297,11 @@ std::size_t DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<PcKe
   const auto b = static_cast<unsigned char>(in[0]);
   if (b == kEsc) return DecodeEscape(decoder, in, keys);
   if (b == 127) {
-    keys.push_back(PcKey(1, kCharBackspace));  // 8 on the PC, whichever code the terminal sends
+    keys.push_back(CharKey(kCharBackspace));  // 8 on the PC, whichever code the terminal sends
   } else if (b == 0) {
     keys.push_back(ExtendedKey(3));  // Ctrl-@
   } else if (b < 0x80) {
-    keys.push_back(PcKey(1, static_cast<char>(b)));
+    keys.push_back(CharKey(static_cast<char>(b)));
   } else {
     return DecodeTypedCharacter(in, keys);
   }
@@ -363,7 +363,7 @@ void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys) {
   } else if (p.empty()) {
     decoder.skipping = Skip::kNothing;  // the rest that was waited for did not come
   } else if (p.size() == 1 && p[0] == kEsc) {
-    keys.push_back(PcKey(1, kCharEsc));
+    keys.push_back(CharKey(kCharEsc));
   } else if (p.size() == 2 && p[0] == kEsc) {
     // Alt with "[" or "O" looks like the start of a sequence until the wait is over.
     if (const int alt = AltCode(p[1])) keys.push_back(ExtendedKey(alt));

@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/keyboard.h"
+
 namespace platform::terminal {
 
-// A key in the form PollKey returns it: one character, or code 0 and the extended code.
-using PcKey = std::string;
+using platform::PcKey;
 
 struct KeyDecoder {
   std::string pending;  // the start of a sequence that is not complete yet

@@ -1,7 +1,246 @@
+// The host for real terminals. The terminal description is read with ncurses' terminfo functions;
+// keys are read from standard input by hand and decoded by the key reader (input), frames are sent
+// in one write() each by the frame writer (frames), and only a terminal the writer cannot serve is
+// drawn by ncurses' refresh, for the whole session. Every signal that ends the program gives the
+// terminal back first (signals).
 #include "platform/terminal/session.h"
 
-namespace platform::terminal {
+#include <errno.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <unistd.h>
 
-TerminalSession session;
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/below.h"
+#include "platform/console.h"
+#include "platform/escape.h"
+#include "platform/present.h"
+#include "platform/program.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/curses_frames.h"
+#include "platform/terminal/modes.h"
+#include "platform/terminal/signals.h"
+
+namespace platform::terminal {
+namespace {
+
+// How often a program that runs in the background looks whether it is in the foreground again.
+constexpr int kBackgroundCheckMs = 100;
+
+// After a stop, and now and then while in the background: in the foreground, sets the session's
+// modes again and has the whole frame drawn at the next resize check; in the background, draws
+// nothing (setting modes from there would stop the program again).
+void ActOnContinue(ScreenState& screen) {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  screen.background = foreground >= 0 && foreground != getpgrp();
+  if (screen.background) return;
+  if (screen.path == DrawingPath::kWriter) EnterRawMode();
+  ResumeFrames(screen);
+  signalState.resized = 1;
+}
+
+// Acts on what the signal handlers recorded; true when the whole frame is to be drawn again.
+bool ActOnSignals(Session& session) {
+  ScreenState& screen = session.screen;
+  if (!screen.active) return false;
+  if (signalState.continued != 0 || screen.background) {
+    signalState.continued = 0;
+    ActOnContinue(screen);
+  }
+  if (signalState.resized == 0 || screen.background) return false;
+  signalState.resized = 0;
+  TakeTerminalSize(screen);
+  if (screen.tooSmall) session.input.typeAhead.clear();
+  return true;
+}
+
+[[noreturn]] void HangUp() {
+  throw ProgramExit{128 + SIGHUP};
+}
+
+}  // namespace
+
+KeyFate FateOf(const ScreenState& screen, const PcKey& key) {
+  if (!screen.tooSmall) return KeyFate::kTaken;
+  return key == ExtendedKey(kKeyAltQ) ? KeyFate::kQuit : KeyFate::kDropped;
+}
+
+void TakeFrame(Session& session) {
+  Frame& frame = session.next;
+  const ConsoleState& console = Console();
+  frame.cursorRow = std::clamp(console.row, 1, kRows) - 1;
+  frame.cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
+  frame.below.count = std::min(RowsBelowFrame(session.screen), kRowsBelowLimit);
+  for (int i = 0; i < frame.below.count; ++i) frame.below.text[i].assign(BelowLine(i));
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      frame.cells[r][c] = console.drawn[r][c] ? console.cells[r][c] : kTerminalsOwnCell;
+    }
+  }
+}
+
+PcKey NextKey(Session& session) {
+  InputState& input = session.input;
+  ScreenState& screen = session.screen;
+  bool stale = true;  // the frame is yet to be shown
+  ActOnSignals(session);
+  if (!DrainInput(input, NowMs())) HangUp();
+  DropKeys(input, NowMs());
+  for (;;) {
+    stale = ActOnSignals(session) || stale;
+    const double now = NowMs();
+    SettleKeys(input, now);
+    while (const std::optional<PcKey> key = TakeKey(input)) {
+      const KeyFate fate = FateOf(screen, *key);
+      if (fate == KeyFate::kTaken) return *key;
+      if (fate == KeyFate::kQuit) QuitWithAltQ();
+    }
+    if (stale && screen.active) {
+      TakeFrame(session);
+      PresentFrame(screen, session.next);
+      stale = false;
+    }
+    int timeoutMs = SettleTimeoutMs(input, now);
+    // A shell brings a job that runs in the background to the foreground without a signal: the
+    // program looks again now and then.
+    if (screen.background)
+      timeoutMs = timeoutMs < 0 ? kBackgroundCheckMs : std::min(timeoutMs, kBackgroundCheckMs);
+    // In the background no key is read (the read would stop the program while the shell has the
+    // terminal): the wait is for the continue that brings it to the foreground.
+    const int wake = signalState.wakePipe[0];
+    const bool readKeys = !screen.background || wake < 0;
+    if (WaitForInput(input, wake, timeoutMs, readKeys, NowMs()) == InputEvent::kHangUp) HangUp();
+  }
+}
 
 }  // namespace platform::terminal
+
+namespace platform {
+namespace {
+
+terminal::Session session;
+
+// Says why the terminal cannot be used: TERM unset (or empty), or a type that terminfo does not
+// know or that cannot address the cursor, named as escaped text.
+[[noreturn]] void RefuseTerminalType() {
+  terminal::ForgetModes();
+  const char* type = std::getenv("TERM");
+  const std::string program = EscapeForTerminal(program_invocation_short_name);
+  if (type == nullptr || *type == '\0') {
+    std::fprintf(stderr, "%s: TERM is not set\n", program.c_str());
+  } else {
+    std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program.c_str(),
+                 EscapeForTerminal(type).c_str());
+  }
+  throw ProgramExit{2};
+}
+
+// Chooses the drawing path and sets the terminal's modes, with the signal handlers told first how
+// to give the terminal back.
+void SetUpSession(terminal::ScreenState& screen) {
+  terminal::SignalsHeld held;
+  terminal::SaveTerminalModes();
+  if (!terminal::LoadTerminalDescription()) RefuseTerminalType();
+  screen.colors = terminal::ChooseColorMode();
+  const terminal::SessionStrings strings = terminal::ReadSessionStrings();
+  terminal::Capabilities caps;
+  if (terminal::ReadCapabilities(screen.utf8, screen.colors, caps)) {
+    screen.path = terminal::DrawingPath::kWriter;
+    terminal::SetUpFrameWriter(screen.writer, std::move(caps));
+    terminal::EnterRawMode();
+    screen.enterBytes = strings.enter;
+  } else {
+    screen.path = terminal::DrawingPath::kCurses;
+    if (!terminal::StartCursesScreen(screen)) RefuseTerminalType();
+    screen.modesOff = strings.modesOff;
+    if (write(screen.sink, strings.modesOn.data(), strings.modesOn.size()) < 0) {
+      // A terminal that takes no bytes shows no session either; reading reports the hangup.
+    }
+  }
+  screen.resumeBytes = strings.enter;
+  screen.leaveBytes = strings.leave;
+  screen.alternateScreen = strings.alternateScreen;
+  terminal::SetRestoreBytes(strings.leave);
+}
+
+}  // namespace
+
+void BeginHost() {
+  terminal::InstallSignals();
+}
+
+void StartScreen() {
+  if (!Interactive()) {
+    std::fprintf(stderr, "%s: needs an interactive terminal of at least %dx%d\n",
+                 EscapeForTerminal(program_invocation_short_name).c_str(), kColumns, kRows);
+    throw ProgramExit{2};
+  }
+  terminal::ScreenState& screen = session.screen;
+  std::setlocale(LC_CTYPE, "");
+  screen.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  terminal::InstallSignals();
+  SetUpSession(screen);
+  terminal::RegisterTerminfoKeys(session.input);
+  screen.active = true;
+  // The first frame is drawn when the program first waits, with what it drew by then.
+  terminal::TakeTerminalSize(screen);
+}
+
+bool ScreenActive() {
+  return session.screen.active;
+}
+
+void PresentFrame() {
+  if (!session.screen.active) return;
+  terminal::TakeFrame(session);
+  terminal::PresentFrame(session.screen, session.next);
+}
+
+PcKey ReadKey() {
+  if (session.screen.active) return terminal::NextKey(session);
+  terminal::TemporaryRawInput raw;
+  return terminal::NextKey(session);
+}
+
+void RingBell() {
+  if (session.screen.active) {
+    terminal::RingBell(session.screen);
+  } else if (isatty(STDOUT_FILENO) && write(STDOUT_FILENO, "\a", 1) < 0) {
+    // A bell that cannot ring is no failure.
+  }
+}
+
+bool Interactive() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+int RowsBelowScreen() {
+  return terminal::RowsBelowFrame(session.screen);
+}
+
+void EndScreen() {
+  terminal::ScreenState& screen = session.screen;
+  if (!screen.active) return;
+  terminal::TakeFrame(session);
+  terminal::EndFrames(screen, session.next);
+  if (screen.path == terminal::DrawingPath::kWriter) {
+    terminal::RestoreTerminalModes();
+  } else {
+    terminal::ForgetModes();  // ncurses gave them back
+  }
+}
+
+void Exit(int status) {
+  EndScreen();
+  WriteExitNotes();
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace platform

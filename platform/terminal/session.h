@@ -1,74 +1,31 @@
-// The state of the terminal layer, in one place: what the signal handlers read to give the
-// terminal back, the keys read ahead of the program, and the screen session. A process has one
-// terminal, so there is one instance.
+// The terminal session: the input and the screen of the one terminal a process has, owned here
+// and passed to input and frames by reference, and the one wait loop that acts on what a wait
+// brings (keys, a resize, a continue after a stop, a hang-up, a terminal too small for the frame).
 #pragma once
 
-#include <signal.h>
-#include <termios.h>
-
 #include <cstdint>
-#include <deque>
-#include <string>
 
-#include "platform/terminal/frame_writer.h"
-#include "platform/terminal/key_decoder.h"
-
-struct screen;  // ncurses' SCREEN, used only where ncurses draws
+#include "platform/keyboard.h"
+#include "platform/terminal/frames.h"
+#include "platform/terminal/input.h"
 
 namespace platform::terminal {
 
-// Read by the signal handlers; changed only while the ending signals are held (SignalsHeld).
-struct SignalState {
-  bool installed = false;
-  int wakePipe[2] = {-1, -1};           // a byte written here ends the wait for input
-  volatile sig_atomic_t resized = 0;    // the size may have changed
-  volatile sig_atomic_t continued = 0;  // the program was stopped and goes on
-  termios savedModes{};
-  volatile sig_atomic_t modesChanged = 0;  // the terminal's modes are not savedModes now
-  char restoreBytes[256] = {};
-  volatile sig_atomic_t restoreLength = 0;  // 0 while no screen session needs leaving
-};
-
-struct InputState {
-  KeyReader reader;
-  std::deque<std::string> typeAhead;
-  bool hungUp = false;  // the terminal went away
-};
-
-// Who draws a session's frames: the frame writer, or ncurses' refresh on a terminal the writer
-// cannot serve.
-enum class DrawingPath : std::uint8_t { kWriter, kCurses };
-
-struct ScreenState {
-  bool active = false;
-  DrawingPath path = DrawingPath::kWriter;
-  bool utf8 = false;
-  ColorMode colors = ColorMode::kNone;
-  bool alternateScreen = false;  // leaving the session shows the terminal as it was before
-  int rows = 0;                  // the terminal's size
-  int columns = 0;
-  bool tooSmall = false;
-  bool frameValid = false;  // shown and shownBelow hold what the terminal shows
-  FrameCells shown;
-  FrameCells next;  // the console's cells, kTerminalsOwnCell where it has drawn nothing yet
-  RowsBelow shownBelow;
-  RowsBelow nextBelow;  // filled for each frame, kept so that its buffers are reused
-  FrameWriter writer;
-  std::string enterBytes;      // go out with the first frame: the session's modes on the terminal
-  std::string leaveBytes;      // end the session: the modes back, and the alternate screen left
-  std::string resumeBytes;     // the session's modes again after a stop
-  std::string modesOff;        // where ncurses draws: the modes it does not know of, back
-  bool background = false;     // continued behind the shell: nothing is drawn until foreground
-  ::screen* curses = nullptr;  // where ncurses draws
-  bool cursesExactPairs = false;  // enough color pairs to leave pair 0 (the terminal's own) unused
-};
-
-struct TerminalSession {
-  SignalState signals;
+struct Session {
   InputState input;
   ScreenState screen;
+  Frame next;  // the frame taken from the console, kept so that its buffers are reused
 };
 
-extern TerminalSession session;
+// What becomes of a key the wait brought: while the size notice shows, the editor sees no key;
+// Alt-Q still ends the program.
+enum class KeyFate : std::uint8_t { kTaken, kDropped, kQuit };
+KeyFate FateOf(const ScreenState& screen, const PcKey& key);
+
+// Takes the frame from the console and the lines below the screen into session.next.
+void TakeFrame(Session& session);
+// Drops the keys typed before the call, shows the frame and waits for one key, acting on resizes,
+// continues and a terminal too small on the way. A hang-up ends the program with 128 + SIGHUP.
+PcKey NextKey(Session& session);
 
 }  // namespace platform::terminal

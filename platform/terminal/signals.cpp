@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "platform/program.h"
-#include "platform/terminal/session.h"
 
 namespace platform::terminal {
+
+SignalState signalState;
+
 namespace {
 
-SignalState& state = session.signals;
+SignalState& state = signalState;
 
 void Wake() {
   const int saved = errno;

@@ -17,8 +17,12 @@ class KeysTest : public ::testing::Test {
   void SetUp() override { platform::ScriptReset(); }
 };
 
-using platform::ExtendedKey;
 using platform::PcKeyCode;
+
+// The token of an extended key the editor does not name: code 0, then the extended code.
+core::KeyToken ExtendedToken(int code) {
+  return core::KeyToken{'\0', static_cast<char>(code)};
+}
 
 struct TokenCase {
   const char* name;
@@ -44,12 +48,12 @@ TEST_F(KeysTest, EachKeyBecomesItsToken) {
       {"upper-case letter", 'Q', "Q"},
       {"digit", '7', "7"},
       {"other character", '{', "{"},
-      {"F1 unchanged", platform::kKeyF1, ExtendedKey(platform::kKeyF1)},
+      {"F1 unchanged", platform::kKeyF1, ExtendedToken(platform::kKeyF1)},
       {"alt-F1 raised into up", PcKeyCode{104}, "K8"},
       {"alt-F4 raised into left", PcKeyCode{107}, "K4"},
       {"alt-F6 raised into right", PcKeyCode{109}, "K6"},
       {"alt-F9 raised into down", PcKeyCode{112}, "K2"},
-      {"ctrl-left raised but not replaced", platform::kKeyCtrlLeft, ExtendedKey(83)},
+      {"ctrl-left raised but not replaced", platform::kKeyCtrlLeft, ExtendedToken(83)},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,7 +85,7 @@ TEST_F(KeysTest, NormalisationCutsOnlyTokensThatBeginWithK) {
   EXPECT_EQ(core::NormaliseToken("AQ"), "AQ");
   EXPECT_EQ(core::NormaliseToken("BT"), "BT");
   EXPECT_EQ(core::NormaliseToken("K"), "K");
-  EXPECT_EQ(core::NormaliseToken(ExtendedKey(platform::kKeyF1)), ExtendedKey(platform::kKeyF1));
+  EXPECT_EQ(core::NormaliseToken(ExtendedToken(platform::kKeyF1)), ExtendedToken(platform::kKeyF1));
 }
 
 TEST_F(KeysTest, WarningBeepPlaysThreeTonesBackToBack) {

@@ -1,5 +1,5 @@
 // Arbitrary byte streams from the terminal into the key decoder: every key it yields has the form
-// PollKey gives, nothing stays pending beyond one sequence, and cutting the stream into pieces
+// ReadKey gives, nothing stays pending beyond one sequence, and cutting the stream into pieces
 // changes nothing as long as no timeout falls between them.
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +35,11 @@ KeyDecoder WithTerminalSequences() {
 
 void CheckKeys(const std::vector<PcKey>& keys) {
   for (const PcKey& key : keys) {
-    const bool plain = key.size() == 1 && key[0] != '\0';
-    const bool extended = key.size() == 2 && key[0] == '\0';
-    if (!plain && !extended)
-      fuzz_support::Broken("malformed key of size " + std::to_string(key.size()));
+    // An ordinary key is a code page 437 code other than 0 (Ctrl-@ is extended code 3); an
+    // extended key a code of one byte.
+    const bool plain = !key.extended && key.code > 0 && key.code < 256;
+    const bool extended = key.extended && key.code > 0 && key.code < 256;
+    if (!plain && !extended) fuzz_support::Broken("malformed key " + std::to_string(key.code));
   }
 }
 

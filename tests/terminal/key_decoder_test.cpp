@@ -14,28 +14,41 @@ using platform::terminal::KeyDecoder;
 using platform::terminal::PcKey;
 using namespace platform;  // the key code names
 
-PcKey Ext(int code) {
-  return platform::ExtendedKey(code);
+// A key in the form the cases spell it: one character, or code 0 and the extended code.
+using Key = std::string;
+
+Key Ext(int code) {
+  return Key{'\0', static_cast<char>(code)};
 }
 
-std::vector<PcKey> Decode(KeyDecoder& decoder, const std::string& bytes) {
+std::vector<Key> Names(const std::vector<PcKey>& keys) {
+  std::vector<Key> names;
+  names.reserve(keys.size());
+  for (const PcKey& key : keys) {
+    names.push_back(key.extended ? Ext(key.code) : Key(1, static_cast<char>(key.code)));
+  }
+  return names;
+}
+
+std::vector<Key> Decode(KeyDecoder& decoder, const std::string& bytes) {
   std::vector<PcKey> keys;
   platform::terminal::DecodeBytes(decoder, bytes, keys);
-  return keys;
+  return Names(keys);
 }
 
 // Decodes bytes as one burst and then lets the escape wait run out.
-std::vector<PcKey> DecodeAll(const std::string& bytes) {
+std::vector<Key> DecodeAll(const std::string& bytes) {
   KeyDecoder decoder;
-  std::vector<PcKey> keys = Decode(decoder, bytes);
+  std::vector<PcKey> keys;
+  platform::terminal::DecodeBytes(decoder, bytes, keys);
   platform::terminal::DecodeTimeout(decoder, keys);
-  return keys;
+  return Names(keys);
 }
 
 struct KeyCase {
   const char* name;
   std::string bytes;
-  std::vector<PcKey> keys;
+  std::vector<Key> keys;
 };
 
 TEST(KeyDecoder, MapsTerminalKeysToPcCodes) {
@@ -104,23 +117,23 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
   EXPECT_TRUE(platform::terminal::DecoderPending(decoder));
   std::vector<PcKey> keys;
   platform::terminal::DecodeTimeout(decoder, keys);
-  EXPECT_EQ(keys, std::vector<PcKey>{"\x1b"});
+  EXPECT_EQ(Names(keys), std::vector<Key>{"\x1b"});
   EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
   // A q that comes after the wait is a plain q, not Alt-Q.
-  EXPECT_EQ(Decode(decoder, "q"), std::vector<PcKey>{"q"});
+  EXPECT_EQ(Decode(decoder, "q"), std::vector<Key>{"q"});
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
   KeyDecoder decoder;
   EXPECT_TRUE(Decode(decoder, "\x1b").empty());
   EXPECT_TRUE(Decode(decoder, "[1;").empty());
-  EXPECT_EQ(Decode(decoder, "5C"), std::vector<PcKey>{Ext(kKeyCtrlRight)});
+  EXPECT_EQ(Decode(decoder, "5C"), std::vector<Key>{Ext(kKeyCtrlRight)});
   EXPECT_TRUE(Decode(decoder, "\xc3").empty());
-  EXPECT_EQ(Decode(decoder, "\xa9"), std::vector<PcKey>{"\x82"});
+  EXPECT_EQ(Decode(decoder, "\xa9"), std::vector<Key>{"\x82"});
 }
 
 // Decodes bytes in reads cut at the given points, with no timeout between them.
-std::vector<PcKey> DecodeInReads(const std::string& bytes, const std::vector<std::size_t>& cuts) {
+std::vector<Key> DecodeInReads(const std::string& bytes, const std::vector<std::size_t>& cuts) {
   KeyDecoder decoder;
   std::vector<PcKey> keys;
   std::size_t from = 0;
@@ -131,7 +144,7 @@ std::vector<PcKey> DecodeInReads(const std::string& bytes, const std::vector<std
   }
   platform::terminal::DecodeBytes(decoder, std::string_view(bytes).substr(from), keys);
   platform::terminal::DecodeTimeout(decoder, keys);
-  return keys;
+  return Names(keys);
 }
 
 TEST(KeyDecoder, LongSequencesDecodeAlikeWhereverReadsSplitThem) {
@@ -164,7 +177,7 @@ TEST(KeyDecoder, TimeoutSettlesWhatLooksLikeASequenceStart) {
   struct StartCase {
     const char* name;
     std::string bytes;
-    std::vector<PcKey> keys;
+    std::vector<Key> keys;
     bool restSkipped;  // taken as the start of a sequence: its late rest is no key
   };
   const StartCase cases[] = {
@@ -182,18 +195,18 @@ TEST(KeyDecoder, TimeoutSettlesWhatLooksLikeASequenceStart) {
     EXPECT_TRUE(platform::terminal::DecoderPending(decoder));
     std::vector<PcKey> keys;
     platform::terminal::DecodeTimeout(decoder, keys);
-    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(Names(keys), c.keys);
     EXPECT_EQ(platform::terminal::DecoderPending(decoder), c.restSkipped);
     // What comes after the wait: the rest of the sequence, dropped, or typed keys.
     if (c.restSkipped) {
-      EXPECT_EQ(Decode(decoder, "5~x"), std::vector<PcKey>{"x"});
+      EXPECT_EQ(Decode(decoder, "5~x"), std::vector<Key>{"x"});
       // A second wait with nothing pending ends the skipping: a digit is a digit again.
       EXPECT_TRUE(Decode(decoder, "\x1b[2").empty());
       platform::terminal::DecodeTimeout(decoder, keys);
       platform::terminal::DecodeTimeout(decoder, keys);
       EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
     }
-    EXPECT_EQ(Decode(decoder, "5~"), (std::vector<PcKey>{"5", "~"}));
+    EXPECT_EQ(Decode(decoder, "5~"), (std::vector<Key>{"5", "~"}));
   }
 }
 
@@ -215,10 +228,10 @@ TEST(KeyDecoder, MetaFormsOfQAreAltQ) {
 
 TEST(KeyDecoder, BracketedPasteIsDroppedWholeWhereverReadsSplitIt) {
   const std::string paste = "a\x1b[200~41\r\x1b[A\x1bq\x1b[201x\x1b[201~b";
-  EXPECT_EQ(DecodeAll(paste), (std::vector<PcKey>{"a", "b"}));
+  EXPECT_EQ(DecodeAll(paste), (std::vector<Key>{"a", "b"}));
   for (std::size_t cut = 1; cut < paste.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
-    EXPECT_EQ(DecodeInReads(paste, {cut}), (std::vector<PcKey>{"a", "b"}));
+    EXPECT_EQ(DecodeInReads(paste, {cut}), (std::vector<Key>{"a", "b"}));
   }
   // A paste whose end never comes: the wait ends it, and what comes then is typed.
   KeyDecoder decoder;
@@ -227,7 +240,7 @@ TEST(KeyDecoder, BracketedPasteIsDroppedWholeWhereverReadsSplitIt) {
   std::vector<PcKey> keys;
   platform::terminal::DecodeTimeout(decoder, keys);
   EXPECT_TRUE(keys.empty());
-  EXPECT_EQ(Decode(decoder, "4"), std::vector<PcKey>{"4"});
+  EXPECT_EQ(Decode(decoder, "4"), std::vector<Key>{"4"});
 }
 
 // Input that came at given times, then time running on; the keys KeyReader gives.
@@ -235,7 +248,7 @@ struct Arrival {
   double ms;
   std::string bytes;
 };
-std::vector<PcKey> ReadArrivals(const std::vector<Arrival>& arrivals) {
+std::vector<Key> ReadArrivals(const std::vector<Arrival>& arrivals) {
   platform::terminal::KeyReader reader;
   std::vector<PcKey> keys;
   for (const Arrival& a : arrivals) platform::terminal::ReadBytes(reader, a.bytes, a.ms, keys);
@@ -246,7 +259,7 @@ std::vector<PcKey> ReadArrivals(const std::vector<Arrival>& arrivals) {
     platform::terminal::ReadTime(reader, deadline, keys);
   }
   EXPECT_EQ(platform::terminal::ReaderDeadline(reader), std::numeric_limits<double>::infinity());
-  return keys;
+  return Names(keys);
 }
 
 TEST(KeyReader, OnlyKeysTypedAloneAct) {
@@ -258,7 +271,7 @@ TEST(KeyReader, OnlyKeysTypedAloneAct) {
   struct ReaderCase {
     const char* name;
     std::vector<Arrival> arrivals;
-    std::vector<PcKey> keys;
+    std::vector<Key> keys;
   };
   const ReaderCase cases[] = {
       {"keys typed 100 ms apart", {{0, "4"}, {100, "1"}, {200, "\r"}}, {"4", "1", "\r"}},
@@ -303,7 +316,7 @@ TEST(KeyReader, ALoneKeyWaitsOutTheRunGapAndDropRunDropsIt) {
   platform::terminal::ReadTime(reader, platform::terminal::kRunGapMs - 1, keys);
   EXPECT_TRUE(keys.empty());
   platform::terminal::ReadTime(reader, platform::terminal::kRunGapMs, keys);
-  EXPECT_EQ(keys, std::vector<PcKey>{"4"});
+  EXPECT_EQ(Names(keys), std::vector<Key>{"4"});
   // A key that came before the key reader was called is dropped with its run.
   keys.clear();
   platform::terminal::ReadBytes(reader, "5", 100, keys);
@@ -315,17 +328,18 @@ TEST(KeyReader, ALoneKeyWaitsOutTheRunGapAndDropRunDropsIt) {
   platform::terminal::DropRun(reader);
   platform::terminal::ReadBytes(reader, "A", 301, keys);
   platform::terminal::ReadTime(reader, 400, keys);
-  EXPECT_EQ(keys, std::vector<PcKey>{Ext(kKeyUp)});
+  EXPECT_EQ(Names(keys), std::vector<Key>{Ext(kKeyUp)});
 }
 
 TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
   KeyDecoder decoder;
-  platform::terminal::AddKeySequence(decoder, "\x1b[11;9z", Ext(kKeyF1));
-  platform::terminal::AddKeySequence(decoder, "\x08", Ext(kKeyLeft));  // a single byte is not taken
-  EXPECT_EQ(Decode(decoder, "\x1b[11;9z\x08"), (std::vector<PcKey>{Ext(kKeyF1), "\x08"}));
+  platform::terminal::AddKeySequence(decoder, "\x1b[11;9z", platform::ExtendedKey(kKeyF1));
+  platform::terminal::AddKeySequence(
+      decoder, "\x08", platform::ExtendedKey(kKeyLeft));  // a single byte is not taken
+  EXPECT_EQ(Decode(decoder, "\x1b[11;9z\x08"), (std::vector<Key>{Ext(kKeyF1), "\x08"}));
   // Its prefix waits for the rest instead of being decoded as something else.
   EXPECT_TRUE(Decode(decoder, "\x1b[11;9").empty());
-  EXPECT_EQ(Decode(decoder, "z"), std::vector<PcKey>{Ext(kKeyF1)});
+  EXPECT_EQ(Decode(decoder, "z"), std::vector<Key>{Ext(kKeyF1)});
 }
 
 }  // namespace

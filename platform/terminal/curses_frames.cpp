@@ -1,11 +1,10 @@
-#include "platform/terminal/curses_screen.h"
+#include "platform/terminal/curses_frames.h"
 
 #include <algorithm>
 #include <cwchar>
 
 #include "platform/terminal/colors.h"
 #include "platform/terminal/cp437.h"
-#include "platform/terminal/session.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -15,16 +14,14 @@
 namespace platform::terminal {
 namespace {
 
-ScreenState& screen = session.screen;
-
 // The pair of an ANSI foreground and background; light grey on black is pair 0 where pair 0 must
 // be used.
-short PairOf(int fg, int bg) {
+short PairOf(const ScreenState& screen, int fg, int bg) {
   const int index = (fg ^ 7) * 8 + bg;
   return static_cast<short>(screen.cursesExactPairs ? index + 1 : index);
 }
 
-void SetUpColors() {
+void SetUpColors(ScreenState& screen) {
   if (screen.colors == ColorMode::kNone) return;
   if (!has_colors() || start_color() == ERR) {
     screen.colors = ColorMode::kNone;
@@ -40,16 +37,17 @@ void SetUpColors() {
   };
   for (int fg = 0; fg < foregrounds; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
-      const short pair = PairOf(fg, bg);
+      const short pair = PairOf(screen, fg, bg);
       if (pair != 0) init_pair(pair, color(fg), color(bg));
     }
   }
 }
 
 // Draws code in look at row, column; a look with the terminal's own colors uses pair 0.
-void DrawGlyph(int row, int column, std::uint8_t code, const Look& look) {
+void DrawGlyph(const ScreenState& screen, int row, int column, std::uint8_t code,
+               const Look& look) {
   const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
-  const short pair = look.fg >= 0 ? PairOf(look.fg, look.bg) : short{0};
+  const short pair = look.fg >= 0 ? PairOf(screen, look.fg, look.bg) : short{0};
   wchar_t text[2] = {0, 0};
   if (screen.utf8) {
     text[0] = static_cast<wchar_t>(Cp437ToUnicode(code));
@@ -72,7 +70,7 @@ void DrawGlyph(int row, int column, std::uint8_t code, const Look& look) {
 
 }  // namespace
 
-bool StartCursesScreen() {
+bool StartCursesScreen(ScreenState& screen) {
   del_curterm(cur_term);  // newterm reads the description again
   screen.curses = newterm(nullptr, stdout, stdin);
   if (screen.curses == nullptr) return false;
@@ -84,7 +82,7 @@ bool StartCursesScreen() {
   keypad(stdscr, TRUE);
   typeahead(-1);
   curs_set(1);
-  SetUpColors();
+  SetUpColors(screen);
   return true;
 }
 
@@ -98,13 +96,14 @@ void ResizeCursesScreen(int height, int width) {
   clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
 }
 
-void DrawCursesFrame(const FrameCells* shown, const FrameCells& next, const RowsBelow* shownBelow,
-                     const RowsBelow& below, int cursorRow, int cursorColumn) {
+void DrawCursesFrame(const ScreenState& screen, const FrameCells* shown, const FrameCells& next,
+                     const RowsBelow* shownBelow, const RowsBelow& below, int cursorRow,
+                     int cursorColumn) {
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       const Cell& cell = next[r][c];
       if ((shown && (*shown)[r][c] == cell) || cell == kTerminalsOwnCell) continue;
-      DrawGlyph(r, c, cell.code, PaletteLook(screen.colors, cell.fg, cell.bg));
+      DrawGlyph(screen, r, c, cell.code, PaletteLook(screen.colors, cell.fg, cell.bg));
     }
   }
   for (int i = 0; i < std::min(below.count, kRowsBelowLimit); ++i) {
@@ -115,7 +114,7 @@ void DrawCursesFrame(const FrameCells* shown, const FrameCells& next, const Rows
       const auto at = static_cast<std::size_t>(c);
       const char code = at < text.size() ? text[at] : ' ';
       if (before && code == (at < before->size() ? (*before)[at] : ' ')) continue;
-      DrawGlyph(kRows + i, c, static_cast<std::uint8_t>(code), kDefaultLook);
+      DrawGlyph(screen, kRows + i, c, static_cast<std::uint8_t>(code), kDefaultLook);
     }
   }
   wmove(stdscr, cursorRow, cursorColumn);

@@ -1,38 +1,29 @@
-#include "platform/terminal/screen.h"
+#include "platform/terminal/frames.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
 
-#include "platform/below.h"
-#include "platform/console.h"
 #include "platform/terminal/capabilities.h"
-#include "platform/terminal/curses_screen.h"
-#include "platform/terminal/input.h"
-#include "platform/terminal/session.h"
+#include "platform/terminal/curses_frames.h"
 #include "platform/terminal/signals.h"
 
 namespace platform::terminal {
 namespace {
 
-ScreenState& screen = session.screen;
-RowsBelow& nextBelow = session.screen.nextBelow;
-
-void WriteOut(std::string_view bytes) {
+void WriteOut(const ScreenState& screen, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t sent = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    const ssize_t sent = write(screen.sink, bytes.data() + done, bytes.size() - done);
     if (sent > 0) {
       done += static_cast<std::size_t>(sent);
     } else if (sent < 0 && errno == EAGAIN) {
-      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      pollfd out = {screen.sink, POLLOUT, 0};
       poll(&out, 1, -1);
     } else if (sent < 0 && errno == EINTR) {
       continue;
@@ -43,17 +34,17 @@ void WriteOut(std::string_view bytes) {
 }
 
 // Sends what the writer made; the first bytes of the session go with the modes in one write.
-void Send(const std::string& bytes) {
+void Send(ScreenState& screen, const std::string& bytes) {
   if (!screen.enterBytes.empty()) {
     screen.enterBytes += bytes;
-    WriteOut(screen.enterBytes);
+    WriteOut(screen, screen.enterBytes);
     screen.enterBytes.clear();
     return;
   }
-  WriteOut(bytes);
+  WriteOut(screen, bytes);
 }
 
-void ShowSizeNotice() {
+void ShowSizeNotice(ScreenState& screen) {
   char needs[48];
   char has[48];
   std::snprintf(needs, sizeof needs, "needs %dx%d,", kColumns, kRows);
@@ -63,18 +54,18 @@ void ShowSizeNotice() {
   if (screen.path == DrawingPath::kCurses) {
     DrawCursesNotice(text, kLines);
   } else {
-    Send(WriteNotice(screen.writer, text, kLines, screen.rows, screen.columns));
+    Send(screen, WriteNotice(screen.writer, text, kLines, screen.rows, screen.columns));
   }
 }
 
 // Where the shell goes on when the last frame stays on the screen: on the terminal's last row
 // where that lies below the rows in use, and otherwise where the frame put the cursor (row 1,
 // column 1 after the clear of Alt-Q), never on the footer. Nothing where the cursor is there.
-void AfterLastFrame(std::string& bytes, bool cursorAtFrame) {
-  const int inUse = kRows + std::min(RowsBelowFrame(), kRowsBelowLimit);
-  const ConsoleState& console = Console();
-  int row = std::clamp(console.row, 1, kRows) - 1;
-  int column = std::clamp(console.column, 1, kColumns) - 1;
+void AfterLastFrame(const ScreenState& screen, const Frame& last, std::string& bytes,
+                    bool cursorAtFrame) {
+  const int inUse = kRows + std::min(RowsBelowFrame(screen), kRowsBelowLimit);
+  int row = last.cursorRow;
+  int column = last.cursorColumn;
   if (screen.tooSmall || screen.rows > inUse) {
     row = std::max(screen.rows, 1) - 1;
     column = 0;
@@ -86,40 +77,33 @@ void AfterLastFrame(std::string& bytes, bool cursorAtFrame) {
 
 }  // namespace
 
-int RowsBelowFrame() {
+int RowsBelowFrame(const ScreenState& screen) {
   if (!screen.active || screen.tooSmall) return 0;
   return std::max(screen.rows - kRows, 0);
 }
 
-void PresentFrame() {
+void PresentFrame(ScreenState& screen, const Frame& next) {
   if (screen.tooSmall || screen.background) return;
-  const ConsoleState& console = Console();
-  const int cursorRow = std::clamp(console.row, 1, kRows) - 1;
-  const int cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
-  nextBelow.count = std::min(RowsBelowFrame(), kRowsBelowLimit);
-  for (int i = 0; i < nextBelow.count; ++i) nextBelow.text[i].assign(BelowLine(i));
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      screen.next[r][c] = console.drawn[r][c] ? console.cells[r][c] : kTerminalsOwnCell;
-    }
-  }
-  const FrameCells* shown = screen.frameValid ? &screen.shown : nullptr;
-  const RowsBelow* shownBelow = screen.frameValid ? &screen.shownBelow : nullptr;
+  const Frame* shown = screen.frameValid ? &screen.shown : nullptr;
   if (screen.path == DrawingPath::kCurses) {
-    DrawCursesFrame(shown, screen.next, shownBelow, nextBelow, cursorRow, cursorColumn);
+    DrawCursesFrame(screen, shown ? &shown->cells : nullptr, next.cells,
+                    shown ? &shown->below : nullptr, next.below, next.cursorRow, next.cursorColumn);
   } else {
-    Send(WriteFrame(screen.writer, shown, screen.next, cursorRow, cursorColumn, shownBelow,
-                    nextBelow));
+    Send(screen,
+         WriteFrame(screen.writer, shown ? &shown->cells : nullptr, next.cells, next.cursorRow,
+                    next.cursorColumn, shown ? &shown->below : nullptr, next.below));
   }
-  std::memcpy(screen.shown, screen.next, sizeof screen.shown);
-  screen.shownBelow.count = nextBelow.count;
-  for (int i = 0; i < nextBelow.count; ++i) screen.shownBelow.text[i].assign(nextBelow.text[i]);
+  std::memcpy(screen.shown.cells, next.cells, sizeof next.cells);
+  screen.shown.below.count = next.below.count;
+  for (int i = 0; i < next.below.count; ++i) screen.shown.below.text[i].assign(next.below.text[i]);
+  screen.shown.cursorRow = next.cursorRow;
+  screen.shown.cursorColumn = next.cursorColumn;
   screen.frameValid = true;
 }
 
-void TakeTerminalSize() {
+void TakeTerminalSize(ScreenState& screen) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (ioctl(screen.sink, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     screen.rows = size.ws_row;
     screen.columns = size.ws_col;
   } else if (screen.rows == 0) {
@@ -128,7 +112,6 @@ void TakeTerminalSize() {
   }
   screen.tooSmall = screen.rows < kRows || screen.columns < kColumns;
   screen.frameValid = false;
-  if (screen.tooSmall) session.input.typeAhead.clear();
   if (screen.path == DrawingPath::kCurses) {
     ResizeCursesScreen(screen.rows, screen.columns);
   } else {
@@ -136,59 +119,47 @@ void TakeTerminalSize() {
     SetTerminalSize(screen.writer, screen.rows, screen.columns);
     ForgetTerminalState(screen.writer);
   }
-  if (screen.tooSmall) ShowSizeNotice();
+  if (screen.tooSmall) ShowSizeNotice(screen);
 }
 
-void HandleResize() {
-  TakeTerminalSize();
-  PresentFrame();
-}
-
-void HandleContinue() {
-  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-  screen.background = foreground >= 0 && foreground != getpgrp();
-  if (screen.background) return;  // setting modes from there would stop the program again
+void ResumeFrames(ScreenState& screen) {
   if (screen.path == DrawingPath::kCurses) {
     ResumeCursesScreen();
-    WriteOut(screen.resumeBytes);
+    WriteOut(screen, screen.resumeBytes);
   } else {
-    EnterRawMode();
     screen.enterBytes = screen.resumeBytes;  // sent with the whole frame
   }
-  session.signals.resized = 1;
 }
 
-void RingBell() {
+void RingBell(ScreenState& screen) {
   if (screen.background) return;
   if (screen.path == DrawingPath::kCurses) {
     CursesBell();
     return;
   }
   const std::string bell = TerminfoString("bel");
-  Send(bell.empty() ? std::string("\a") : bell);
+  Send(screen, bell.empty() ? std::string("\a") : bell);
 }
 
-void EndFrames() {
+void EndFrames(ScreenState& screen, const Frame& last) {
   // Without an alternate screen the last frame stays visible: it must be the final one (the
   // cleared screen after Alt-Q). Where one hides it, nothing more is drawn.
-  if (!screen.alternateScreen) PresentFrame();
+  if (!screen.alternateScreen) PresentFrame(screen, last);
   if (screen.path == DrawingPath::kCurses) {
     EndCursesScreen();
-    WriteOut(screen.modesOff);
+    WriteOut(screen, screen.modesOff);
     if (!screen.alternateScreen) {
       // ncurses leaves the cursor on the last row, which may be the footer.
       std::string bytes;
-      AfterLastFrame(bytes, false);
-      WriteOut(bytes);
+      AfterLastFrame(screen, last, bytes, false);
+      WriteOut(screen, bytes);
     }
   } else {
     std::string bytes;
-    if (!screen.alternateScreen) AfterLastFrame(bytes, true);
-    Send(bytes + screen.leaveBytes);
-    RestoreTerminalModes();
+    if (!screen.alternateScreen) AfterLastFrame(screen, last, bytes, true);
+    Send(screen, bytes + screen.leaveBytes);
   }
   SetRestoreBytes({});
-  ForgetModes();
   screen.active = false;
 }
 
