@@ -1,0 +1,177 @@
+// The terminal session's wait loop on a pipe as the keyboard and a pseudo-terminal as the screen:
+// the drain of keys typed before the call, the burst rule, the hang-up, the size notice and the
+// resize, without tmux.
+#include "platform/terminal/session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/program.h"
+#include "platform/terminal/signals.h"
+
+namespace {
+
+using platform::CharKey;
+using platform::ExtendedKey;
+using platform::PcKey;
+using platform::terminal::FateOf;
+using platform::terminal::KeyFate;
+using platform::terminal::Session;
+using platform::terminal::signalState;
+
+void Cursor(int row, int column, std::string& out) {
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A session on a pipe (the keys) and a pseudo-terminal (the screen, which tells a size).
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(keys_), 0);
+    ASSERT_EQ(pipe2(signalState.wakePipe, O_CLOEXEC | O_NONBLOCK), 0);
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    screen_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen_, 0);
+    session_.input.source = keys_[0];
+    session_.screen.sink = screen_;
+  }
+  void TearDown() override {
+    for (int fd :
+         {keys_[0], keys_[1], master_, screen_, signalState.wakePipe[0], signalState.wakePipe[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    signalState.wakePipe[0] = signalState.wakePipe[1] = -1;
+    signalState.resized = 0;
+  }
+
+  void SetSize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+
+  // Starts the screen as the writer draws it, with the terminal at rows x columns.
+  void StartScreen(int rows, int columns) {
+    SetSize(rows, columns);
+    platform::terminal::Capabilities caps;
+    caps.cursorAddress = Cursor;
+    caps.clearScreen = "\x1b[H\x1b[2J";
+    caps.resetAttributes = "\x1b[m";
+    for (int code = 0; code < 256; ++code) {
+      caps.glyph[code] = code >= 32 && code < 127 ? std::string(1, static_cast<char>(code)) : "?";
+    }
+    platform::terminal::SetUpFrameWriter(session_.screen.writer, caps);
+    session_.screen.active = true;
+    platform::terminal::TakeTerminalSize(session_.screen);
+  }
+
+  void Type(std::string_view bytes) const {
+    ASSERT_EQ(write(keys_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // What the screen received so far.
+  std::string Shown() const {
+    std::string out;
+    char buffer[65536];
+    pollfd fd = {master_, POLLIN, 0};
+    while (poll(&fd, 1, 20) > 0) {
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+    return out;
+  }
+
+  // Types each piece after its delay (ms, counted from the one before) on a thread of its own.
+  std::thread TypeLater(const std::vector<std::pair<int, std::string>>& pieces) {
+    return std::thread([this, pieces] {
+      for (const auto& [delay, bytes] : pieces) {
+        Sleep(delay);
+        Type(bytes);
+      }
+    });
+  }
+
+  int keys_[2] = {-1, -1};
+  int master_ = -1;
+  int screen_ = -1;
+  Session session_;
+};
+
+TEST_F(SessionTest, KeysTypedBeforeTheCallAndBurstsAreDroppedAKeyAloneIsTaken) {
+  Type("a");                                                    // typed before the call: dropped
+  std::thread typist = TypeLater({{5, "41"}, {60, "\x1b[A"}});  // a burst of two, then an arrow
+  const PcKey key = platform::terminal::NextKey(session_);
+  typist.join();
+  EXPECT_EQ(key, ExtendedKey(platform::kKeyUp));
+}
+
+TEST_F(SessionTest, AHangUpEndsTheProgramWith129) {
+  close(keys_[1]);
+  keys_[1] = -1;
+  try {
+    platform::terminal::NextKey(session_);
+    ADD_FAILURE() << "a key came from a closed source";
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 128 + SIGHUP);
+  }
+}
+
+TEST_F(SessionTest, TooSmallShowsTheNoticeDropsKeysAndAResizeBringsTheFrameBack) {
+  platform::ResetConsole();
+  platform::SetCursor(3, 5);
+  platform::WriteText("FRAME");
+  StartScreen(20, 80);
+  EXPECT_TRUE(session_.screen.tooSmall);
+  const std::string notice = Shown();
+  EXPECT_NE(notice.find("Terminal too small:"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("has 80x20."), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("FRAME"), std::string::npos);
+
+  std::thread typist([this] {
+    Sleep(5);
+    Type("x");  // while the notice shows: no key for the editor
+    Sleep(60);
+    SetSize(25, 80);
+    signalState.resized = 1;
+    const char byte = 0;
+    EXPECT_EQ(write(signalState.wakePipe[1], &byte, 1), 1);
+    Sleep(60);
+    Type("y");
+  });
+  const PcKey key = platform::terminal::NextKey(session_);
+  typist.join();
+  EXPECT_EQ(key, CharKey('y'));
+  EXPECT_FALSE(session_.screen.tooSmall);
+  EXPECT_NE(Shown().find("FRAME"), std::string::npos);  // the whole frame, drawn after the resize
+}
+
+TEST(SessionKeys, WhileTooSmallOnlyAltQActs) {
+  platform::terminal::ScreenState screen;
+  EXPECT_EQ(FateOf(screen, CharKey('x')), KeyFate::kTaken);
+  EXPECT_EQ(FateOf(screen, ExtendedKey(platform::kKeyAltQ)), KeyFate::kTaken);
+  screen.tooSmall = true;
+  EXPECT_EQ(FateOf(screen, CharKey('x')), KeyFate::kDropped);
+  EXPECT_EQ(FateOf(screen, CharKey('\r')), KeyFate::kDropped);
+  EXPECT_EQ(FateOf(screen, ExtendedKey(platform::kKeyAltQ)), KeyFate::kQuit);
+}
+
+}  // namespace
