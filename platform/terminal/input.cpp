@@ -26,14 +26,15 @@ void Queue(InputState& input, const std::vector<PcKey>& keys) {
 }
 
 // Reads once from the source; false when nothing came. A read that finds the source gone marks
-// the hang-up.
-bool ReadOnce(InputState& input, double nowMs) {
+// the hang-up. The bytes are taken in at the time they were read: the run rule measures the gaps
+// between reads.
+bool ReadOnce(InputState& input) {
   char bytes[4096];
   const ssize_t got = read(input.source, bytes, sizeof bytes);
   if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) input.hungUp = true;
   if (got <= 0) return false;
   std::vector<PcKey> keys;
-  ReadBytes(input.reader, std::string_view(bytes, static_cast<std::size_t>(got)), nowMs, keys);
+  ReadBytes(input.reader, std::string_view(bytes, static_cast<std::size_t>(got)), NowMs(), keys);
   Queue(input, keys);
   return true;
 }
@@ -46,7 +47,7 @@ double NowMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKeys, double nowMs) {
+InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKeys) {
   pollfd fds[2] = {{wake, POLLIN, 0}, {input.source, POLLIN, 0}};
   pollfd* first = wake >= 0 ? &fds[0] : &fds[1];
   const nfds_t count = (wake >= 0 ? nfds_t{1} : nfds_t{0}) + (readKeys ? nfds_t{1} : nfds_t{0});
@@ -60,17 +61,17 @@ InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKey
     woken = true;
   }
   if (readKeys && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-    const bool got = ReadOnce(input, nowMs);
+    const bool got = ReadOnce(input);
     if (input.hungUp) return InputEvent::kHangUp;
     if (got && !woken) return InputEvent::kBytes;
   }
   return woken ? InputEvent::kWoken : InputEvent::kNothing;
 }
 
-bool DrainInput(InputState& input, double nowMs) {
+bool DrainInput(InputState& input) {
   for (int reads = 0; reads < kDrainReads; ++reads) {
     pollfd source = {input.source, POLLIN, 0};
-    if (poll(&source, 1, 0) <= 0 || !ReadOnce(input, nowMs)) break;
+    if (poll(&source, 1, 0) <= 0 || !ReadOnce(input)) break;
   }
   return !input.hungUp;
 }

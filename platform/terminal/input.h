@@ -33,11 +33,12 @@ enum class InputEvent : std::uint8_t {
 };
 
 // Waits up to timeoutMs (-1: without limit) in one poll for input on the source and on wake (-1
-// for none) and takes in what came at nowMs. Where readKeys is false only wake is waited for.
-InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKeys, double nowMs);
+// for none) and takes in what came, at the time it came. Where readKeys is false only wake is
+// waited for.
+InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKeys);
 // Takes in what is waiting now without blocking; a flood is read for a bounded number of reads.
 // False when the source went away.
-bool DrainInput(InputState& input, double nowMs);
+bool DrainInput(InputState& input);
 // The keys whose run has ended by nowMs (a key typed alone), and what waited long enough (a
 // lone Esc), go to the type-ahead.
 void SettleKeys(InputState& input, double nowMs);

@@ -90,7 +90,7 @@ PcKey NextKey(Session& session) {
   ScreenState& screen = session.screen;
   bool stale = true;  // the frame is yet to be shown
   ActOnSignals(session);
-  if (!DrainInput(input, NowMs())) HangUp();
+  if (!DrainInput(input)) HangUp();
   DropKeys(input, NowMs());
   for (;;) {
     stale = ActOnSignals(session) || stale;
@@ -115,7 +115,7 @@ PcKey NextKey(Session& session) {
     // terminal): the wait is for the continue that brings it to the foreground.
     const int wake = signalState.wakePipe[0];
     const bool readKeys = !screen.background || wake < 0;
-    if (WaitForInput(input, wake, timeoutMs, readKeys, NowMs()) == InputEvent::kHangUp) HangUp();
+    if (WaitForInput(input, wake, timeoutMs, readKeys) == InputEvent::kHangUp) HangUp();
   }
 }
 

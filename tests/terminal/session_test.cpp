@@ -117,8 +117,9 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, KeysTypedBeforeTheCallAndBurstsAreDroppedAKeyAloneIsTaken) {
-  Type("a");                                                    // typed before the call: dropped
-  std::thread typist = TypeLater({{5, "41"}, {60, "\x1b[A"}});  // a burst of two, then an arrow
+  Type("a");  // typed before the call: dropped
+  // A burst of two in one read, one of three reads 2 ms apart, then an arrow alone.
+  std::thread typist = TypeLater({{5, "41"}, {60, "4"}, {2, "1"}, {2, "\r"}, {60, "\x1b[A"}});
   const PcKey key = platform::terminal::NextKey(session_);
   typist.join();
   EXPECT_EQ(key, ExtendedKey(platform::kKeyUp));
