@@ -59,17 +59,17 @@ std::optional<int> LetterMove(int entry, char letter) {
 // The new row for an arrow or a letter; nothing when the selection stays.
 std::optional<int> PickerMove(int entry, const core::KeyToken& token) {
   const bool left = entry <= kLeftColumnRows;
-  if (token == "2") {
+  if (token == core::kStepDown) {
     if (entry == kLeftColumnRows) return 1;
     if (entry == kPilotCount) return kLeftColumnRows + 1;
     return entry + 1;
   }
-  if (token == "8") {
+  if (token == core::kStepUp) {
     if (entry == 1) return kLeftColumnRows;
     if (entry == kLeftColumnRows + 1) return kPilotCount;
     return entry - 1;
   }
-  if (token == "6" || token == "4") {
+  if (token == core::kStepRight || token == core::kStepLeft) {
     if (entry == kLeftColumnRows) return std::nullopt;
     return left ? entry + 13 : entry - 13;
   }
@@ -90,8 +90,8 @@ void SelectPilot(core::LoopState& state) {
                            kRecordLength);
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
     core::QuitOnAltQ(token);
-    const bool escBack = token == "\x1b" && state.LoadedFlag == 1;
-    const bool enter = token == "\r" || escBack;
+    const bool escBack = token == core::kTokenEsc && state.LoadedFlag == 1;
+    const bool enter = token == core::kTokenEnter || escBack;
     const std::optional<int> move =
         escBack ? std::optional<int>(state.PreviousEntry) : PickerMove(state.EntryIndex, token);
     if (move || enter) MarkRow(state.EntryIndex, false);

@@ -16,6 +16,22 @@ inline constexpr std::string_view kTokenLeft = "K4";
 inline constexpr std::string_view kTokenRight = "K6";
 inline constexpr std::string_view kTokenShiftTab = "BT";
 inline constexpr std::string_view kTokenAltQ = "AQ";
+// The arrows as NormaliseToken leaves them: the digit of the keypad key.
+inline constexpr std::string_view kStepUp = "8";
+inline constexpr std::string_view kStepDown = "2";
+inline constexpr std::string_view kStepLeft = "4";
+inline constexpr std::string_view kStepRight = "6";
+// Ordinary keys the editor acts on.
+inline constexpr std::string_view kTokenEnter = "\r";
+inline constexpr std::string_view kTokenEsc = "\x1b";
+inline constexpr std::string_view kTokenTab = "\t";
+inline constexpr std::string_view kTokenBackspace = "\b";
+inline constexpr std::string_view kTokenList = "L";  // opens the list of records
+// Control keys the value prompt takes as moves (as the arrows, but keeping the digits typed).
+inline constexpr std::string_view kTokenCtrlA = "\x01";  // down
+inline constexpr std::string_view kTokenCtrlB = "\x02";  // left
+inline constexpr std::string_view kTokenCtrlC = "\x03";  // right, without the digits
+inline constexpr std::string_view kTokenCtrlD = "\x04";  // up
 
 // Discards the keys typed before the call, then waits for one key press. Letters come upper-cased.
 KeyToken ReadKeyToken();

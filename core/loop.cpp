@@ -91,7 +91,7 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
     const KeyToken token = NormaliseToken(ReadKeyToken());
     QuitOnAltQ(token);
     const int k = state.CursorOffset;
-    if (token == "L") {
+    if (token == kTokenList) {
       state.PreviousEntry = state.EntryIndex;
       profile.PickRecord(profile.Context, state, descriptions[k]);
       // The cell text is always read afresh: a picker that reloaded the same record may show a
@@ -99,15 +99,15 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
       // On the same record the highlight is redrawn where it stood, so nothing needs restoring.
       state.CellText.clear();
       state.PendingCursor = state.EntryIndex == state.PreviousEntry ? k : profile.FirstOffset;
-    } else if (token == "8") {
+    } else if (token == kStepUp) {
       state.PendingCursor = MoveUp(profile, k);
-    } else if (token == "2") {
+    } else if (token == kStepDown) {
       state.PendingCursor = MoveDown(profile, k);
-    } else if (token == "4") {
+    } else if (token == kStepLeft) {
       state.PendingCursor = MoveLeft(profile, k);
-    } else if (token == "6") {
+    } else if (token == kStepRight) {
       state.PendingCursor = MoveRight(profile, k);
-    } else if (token == "\r") {
+    } else if (token == kTokenEnter) {
       if (IsSkipOffset(profile, k)) {
         state.CursorOffset = profile.SkipOffset + 1;
         MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], true);

@@ -1,6 +1,6 @@
 #include "core/prompt.h"
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -10,15 +10,9 @@
 #include "core/layout.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 
 namespace core {
 namespace {
-
-using platform::kCharBackspace;
-using platform::kCharEnter;
-using platform::kCharEsc;
-using platform::kCharTab;
 
 void Label(std::string_view text) {
   platform::SetColors(LabelColor);
@@ -35,50 +29,60 @@ constexpr int kEntryDigits = 2;
 // Row 1 shows the loaded record's name bytes from this column: offset k lies in column k + 2.
 constexpr int kNameColumn = 2;
 
-// Key codes of the prompt: a single character by its code; arrows as 4 up, 1 down, 2 left,
-// 3 right (the token's digit halved), Shift-Tab as 2, and other two-character tokens refused.
-enum PromptCode : int {
-  kCodeDown = 1,
-  kCodeLeft = 2,
-  kCodeRight = 3,
-  kCodeUp = 4,
-  kCodeRefused = 47,
+// Where a key that ends the prompt leads from the offset it edits.
+enum class PromptMove : std::uint8_t { kNext, kPrevious, kRowUp, kRowDown, kEnd };
+
+// The keys that end the prompt: where each leads, whether it drops the digits typed so far before
+// it is taken (the arrows and Shift-Tab), and whether ending with it drops them (Tab, Right,
+// Ctrl-C, Esc; Enter and the other moves keep two digits typed).
+struct PromptEnd {
+  std::string_view token;
+  PromptMove move;
+  bool dropsEntry;
+  bool endDropsDigits;
+};
+constexpr PromptEnd kPromptEnds[] = {
+    {kTokenEnter, PromptMove::kNext, false, false},
+    {kTokenTab, PromptMove::kNext, false, true},
+    {kTokenEsc, PromptMove::kEnd, false, true},
+    {kTokenRight, PromptMove::kNext, true, true},
+    {kTokenLeft, PromptMove::kPrevious, true, false},
+    {kTokenShiftTab, PromptMove::kPrevious, true, false},
+    {kTokenUp, PromptMove::kRowUp, true, false},
+    {kTokenDown, PromptMove::kRowDown, true, false},
+    {kTokenCtrlA, PromptMove::kRowDown, false, false},
+    {kTokenCtrlB, PromptMove::kPrevious, false, false},
+    {kTokenCtrlC, PromptMove::kNext, false, true},
+    {kTokenCtrlD, PromptMove::kRowUp, false, false},
 };
 
-struct PromptKey {
-  int code;
-  bool dropsEntry;  // arrows and Shift-Tab drop the digits typed so far
-};
+const PromptEnd* PromptEndOf(const KeyToken& token) {
+  for (const PromptEnd& end : kPromptEnds) {
+    if (token == end.token) return &end;
+  }
+  return nullptr;
+}
 
-PromptKey ToPromptKey(const KeyToken& token) {
-  if (token == kTokenShiftTab) return {kCodeLeft, true};
-  if (token.size() == 2 && token[0] == 'K') return {(token[1] - '0') / 2, true};
-  if (token.size() > 1) return {kCodeRefused, false};
-  return {static_cast<unsigned char>(token[0]), false};
+// The offset a move leads to from offset k.
+int NextOffsetOf(PromptMove move, int k, int recordLength) {
+  switch (move) {
+    case PromptMove::kNext: return k + 1;
+    case PromptMove::kPrevious: return k - 1;
+    case PromptMove::kRowUp: return RowUp(k, 0, recordLength);  // the prompt wraps over offset 0
+    case PromptMove::kRowDown: return RowDown(k, 0, recordLength);
+    case PromptMove::kEnd: break;
+  }
+  return kEndValueEntry;
 }
 
 bool IsHexDigit(int c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
-// Where a key that ends the prompt leads from offset k; nothing for a key that does not end it.
-std::optional<int> NextOffsetOf(int code, int k, int recordLength) {
-  switch (code) {
-    case kCharTab:
-    case kCodeRight:
-    case kCharEnter: return k + 1;
-    case kCharEsc: return kEndValueEntry;
-    case kCodeUp: return RowUp(k, 0, recordLength);  // the prompt wraps over offset 0 too
-    case kCodeDown: return RowDown(k, 0, recordLength);
-    case kCodeLeft: return k - 1;
-    default: return std::nullopt;
-  }
-}
-
-// Tab, Ctrl-C and Esc end the prompt without the digits; Enter and Ctrl-A, Ctrl-B, Ctrl-D keep
-// them.
-bool EndDropsEntry(int code) {
-  return code == kCharTab || code == kCodeRight || code == kCharEsc;
+// The character a key types into the field; 0 (no digit, no Backspace) for a key of two
+// characters.
+int TypedCode(const KeyToken& token) {
+  return token.size() == 1 ? static_cast<unsigned char>(token[0]) : 0;
 }
 
 // The entry field: the digits, a dot for each digit still missing, and a blank.
@@ -95,7 +99,7 @@ bool EditDigits(int code, int shown, std::string& digits) {
     digits += static_cast<char>(code);
     return true;
   }
-  if (code == kCharBackspace && shown > 0) {
+  if (code == kTokenBackspace[0] && shown > 0) {
     digits.pop_back();
     return true;
   }
@@ -118,13 +122,13 @@ EntryEnd ReadEntry(int k, int recordLength) {
       shown = static_cast<int>(digits.size());
       DrawField(digits);
     }
-    const PromptKey key = ToPromptKey(ReadKeyToken());
-    if (key.dropsEntry) shown = 0;
-    if (const std::optional<int> next = NextOffsetOf(key.code, k, recordLength)) {
-      if (EndDropsEntry(key.code) || shown < kEntryDigits) digits.clear();
-      return {*next, std::move(digits)};
+    const KeyToken token = ReadKeyToken();
+    if (const PromptEnd* end = PromptEndOf(token)) {
+      if (end->dropsEntry) shown = 0;
+      if (end->endDropsDigits || shown < kEntryDigits) digits.clear();
+      return {NextOffsetOf(end->move, k, recordLength), std::move(digits)};
     }
-    draw = EditDigits(key.code, shown, digits);
+    draw = EditDigits(TypedCode(token), shown, digits);
   }
 }
 

@@ -93,9 +93,9 @@ void SelectEntry(RosterState& roster, core::LoopState& state) {
                            kEntryLength, ListedNote(roster));
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
     core::QuitOnAltQ(token);
-    enter = token == "\r";
+    enter = token == core::kTokenEnter;
     std::optional<int> n;
-    const bool back = token == "\x1b" && state.LoadedFlag == 1;
+    const bool back = token == core::kTokenEsc && state.LoadedFlag == 1;
     if (back) {
       n = AdjustEntry(state.PreviousEntry);
     } else {
@@ -144,11 +144,11 @@ void LoadEntry(const RosterState& roster, core::LoopState& state) {
 
 std::optional<int> MoveEntry(std::string_view token, int entry, int count) {
   std::optional<int> n;
-  if (token == "2") {
+  if (token == core::kStepDown) {
     n = EntryBelow(entry, count);
-  } else if (token == "8") {
+  } else if (token == core::kStepUp) {
     n = EntryAbove(entry, count);
-  } else if (token == "6" || token == "4") {
+  } else if (token == core::kStepRight || token == core::kStepLeft) {
     n = EntryBeside(entry, count);
   }
   if (!n) return std::nullopt;
