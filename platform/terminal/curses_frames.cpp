@@ -97,24 +97,12 @@ void ResizeCursesScreen(int height, int width) {
 }
 
 void DrawCursesFrame(const ScreenState& screen, const FrameCells* shown, const FrameCells& next,
-                     const RowsBelow* shownBelow, const RowsBelow& below, int cursorRow,
-                     int cursorColumn) {
-  for (int r = 0; r < kRows; ++r) {
+                     int rows, int cursorRow, int cursorColumn) {
+  for (int r = 0; r < std::min(rows, kFrameRowsLimit); ++r) {
     for (int c = 0; c < kColumns; ++c) {
       const Cell& cell = next[r][c];
       if ((shown && (*shown)[r][c] == cell) || cell == kTerminalsOwnCell) continue;
-      DrawGlyph(screen, r, c, cell.code, PaletteLook(screen.colors, cell.fg, cell.bg));
-    }
-  }
-  for (int i = 0; i < std::min(below.count, kRowsBelowLimit); ++i) {
-    const std::string& text = below.text[i];
-    const std::string* before =
-        shownBelow && i < shownBelow->count ? &shownBelow->text[i] : nullptr;
-    for (int c = 0; c < kColumns; ++c) {
-      const auto at = static_cast<std::size_t>(c);
-      const char code = at < text.size() ? text[at] : ' ';
-      if (before && code == (at < before->size() ? (*before)[at] : ' ')) continue;
-      DrawGlyph(screen, kRows + i, c, static_cast<std::uint8_t>(code), kDefaultLook);
+      DrawGlyph(screen, r, c, cell.code, LookOfCell(screen.colors, cell));
     }
   }
   wmove(stdscr, cursorRow, cursorColumn);

@@ -15,11 +15,10 @@ bool StartCursesScreen(ScreenState& screen);
 void ResizeCursesScreen(int height, int width);
 // Sets ncurses' terminal modes again after a stop.
 void ResumeCursesScreen();
-// Draws next where it differs from shown (all of it where shown is null), the rows below the
-// same way, and places the cursor (0-based).
+// Draws the first rows of next where they differ from shown (all of them where shown is null)
+// and places the cursor (0-based).
 void DrawCursesFrame(const ScreenState& screen, const FrameCells* shown, const FrameCells& next,
-                     const RowsBelow* shownBelow, const RowsBelow& below, int cursorRow,
-                     int cursorColumn);
+                     int rows, int cursorRow, int cursorColumn);
 // Clears the screen and shows lines from the top left.
 void DrawCursesNotice(const std::string_view* text, int count);
 void CursesBell();

@@ -38,7 +38,7 @@ bool IsOwn(const Cell& cell) {
 }
 
 const Look& LookOf(const FrameWriter& w, const Cell& cell) {
-  return IsOwn(cell) ? kDefaultLook : w.looks[cell.fg & 15][cell.bg & 7];
+  return IsOwn(cell) || cell.fg == kOwnColors ? kDefaultLook : w.looks[cell.fg & 15][cell.bg & 7];
 }
 
 const std::string& CursorAt(FrameWriter& w, int row, int column) {
@@ -233,30 +233,35 @@ bool ClearedRowEnd(FrameWriter& w, const Cell* before, const Look* cleared, cons
   return true;
 }
 
+// Writes the cells of row r that NeedsWriting finds (before is the row as shown, or null).
+void WriteRow(FrameWriter& w, const Cell* before, const Cell* cells, int r, const Look* cleared,
+              bool canClearRowEnd) {
+  int blankTail = -1;  // found when first needed
+  for (int c = 0; c < kColumns; ++c) {
+    const Cell& cell = cells[c];
+    if (before && before[c] == cell) continue;
+    if (!NeedsWriting(w, before ? &before[c] : nullptr, cleared, cell)) continue;
+    if (canClearRowEnd && w.blankGlyph[cell.code] &&
+        ClearedRowEnd(w, before, cleared, cells, r, c, blankTail)) {
+      return;
+    }
+    ReachCell(w, cells, r, c);
+    EmitCell(w, c, cell);
+  }
+}
+
 // Writes the cells of next that NeedsWriting finds, row by row from the top, or from the bottom
 // where upward; rows that equal previous are skipped whole. On a wider terminal clearing to the
-// line end would reach past the frame: there the blanks are written.
+// line end would reach past the frame: there the blanks are written. Below the frame, in the
+// terminal's own colors, clearing gives the right background also without "bce".
 void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& next,
                 const Look* cleared, bool upward = false) {
-  const bool canClearRowEnd =
-      !w.caps.clearToLineEnd.empty() && w.erasesInColor && !w.widerThanFrame;
-  for (int i = 0; i < kRows; ++i) {
-    const int r = upward ? kRows - 1 - i : i;
-    const Cell* cells = next[r];
+  const bool clears = !w.caps.clearToLineEnd.empty() && !w.widerThanFrame;
+  for (int i = 0; i < w.rows; ++i) {
+    const int r = upward ? w.rows - 1 - i : i;
     const Cell* before = previous ? (*previous)[r] : nullptr;
-    if (before && std::memcmp(before, cells, sizeof next[r]) == 0) continue;
-    int blankTail = -1;  // found when first needed
-    for (int c = 0; c < kColumns; ++c) {
-      const Cell& cell = cells[c];
-      if (before && before[c] == cell) continue;
-      if (!NeedsWriting(w, before ? &before[c] : nullptr, cleared, cell)) continue;
-      if (canClearRowEnd && w.blankGlyph[cell.code] &&
-          ClearedRowEnd(w, before, cleared, cells, r, c, blankTail)) {
-        break;
-      }
-      ReachCell(w, cells, r, c);
-      EmitCell(w, c, cell);
-    }
+    if (before && std::memcmp(before, next[r], sizeof next[r]) == 0) continue;
+    WriteRow(w, before, next[r], r, cleared, clears && (w.erasesInColor || r >= kRows));
   }
 }
 
@@ -265,8 +270,8 @@ void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& ne
 Look ClearingLook(const FrameWriter& w, const FrameCells& cells) {
   int blanks[8] = {};
   int cellsOn[8][16] = {};
-  for (const auto& row : cells) {
-    for (const Cell& cell : row) {
+  for (int r = 0; r < kRows; ++r) {
+    for (const Cell& cell : cells[r]) {
       const Look& look = LookOf(w, cell);
       if (w.blankGlyph[cell.code] && !look.reverse) ++blanks[cell.bg & 7];
       ++cellsOn[cell.bg & 7][cell.fg & 15];
@@ -297,88 +302,6 @@ void WriteWhole(FrameWriter& w, const FrameCells& next, bool clear) {
   WriteCells(w, nullptr, next, &cleared);
 }
 
-// A row below the frame as the codes of its cells: its text, then blanks.
-using BelowCodes = std::uint8_t[kColumns];
-void CodesOf(const std::string& text, BelowCodes& codes) {
-  std::memset(codes, ' ', kColumns);
-  std::memcpy(codes, text.data(), std::min<std::size_t>(text.size(), kColumns));
-}
-
-void EmitBelow(FrameWriter& w, int column, std::uint8_t code) {
-  SetLook(w, kDefaultLook);
-  if (w.caps.glyphAcs[code] || w.state.acs != AcsState::kOff) SetAcs(w, w.caps.glyphAcs[code]);
-  w.out += w.caps.glyph[code];
-  w.state.column = column + 1 < kColumns ? column + 1 : -1;
-  if (w.state.column < 0) w.state.row = -1;
-}
-
-// Goes to row, column of a row below the frame; from the cursor's place on the same row the cells
-// between are written again where that is shorter than a cursor move.
-void ReachBelow(FrameWriter& w, const BelowCodes& codes, int row, int column) {
-  TerminalState& s = w.state;
-  if (s.row == row && s.column >= 0 && s.column < column && s.lookKnown && s.look == kDefaultLook &&
-      s.acs == AcsState::kOff) {
-    std::size_t rewrite = 0;
-    bool plain = true;
-    for (int c = s.column; c < column && plain; ++c) {
-      rewrite += w.caps.glyph[codes[c]].size();
-      plain = !w.caps.glyphAcs[codes[c]];
-    }
-    if (plain && rewrite < CursorAt(w, row, column).size()) {
-      for (int c = s.column; c < column; ++c) EmitBelow(w, c, codes[c]);
-      return;
-    }
-  }
-  MoveTo(w, row, column);
-}
-
-// Writes one row below the frame from column 0 where it differs from what it shows (every cell
-// where known is false); the blank rest of the row is cleared to its end where that is shorter.
-void WriteRowBelow(FrameWriter& w, int row, const BelowCodes& before, bool known,
-                   const BelowCodes& next) {
-  const auto differs = [&](int c) {
-    return !known || w.glyphClass[before[c]] != w.glyphClass[next[c]];
-  };
-  int blankTail = kColumns;
-  while (blankTail > 0 && w.blankGlyph[next[blankTail - 1]]) --blankTail;
-  for (int c = 0; c < kColumns; ++c) {
-    if (!differs(c)) continue;
-    if (c >= blankTail && !w.caps.clearToLineEnd.empty() && !w.widerThanFrame) {
-      int last = kColumns - 1;
-      while (!differs(last)) --last;
-      if (static_cast<std::size_t>(last + 1 - c) > w.caps.clearToLineEnd.size()) {
-        ReachBelow(w, next, row, c);
-        SetLook(w, kDefaultLook);
-        w.out += w.caps.clearToLineEnd;
-        return;
-      }
-    }
-    ReachBelow(w, next, row, c);
-    EmitBelow(w, c, next[c]);
-  }
-}
-
-// Draws the rows below the frame where they differ from what they show.
-// (On a wider terminal clearing to the line end would reach past the frame's columns.)
-void WriteRowsBelow(FrameWriter& w, const RowsBelow* shown, const RowsBelow& below) {
-  const int count = std::clamp(below.count, 0, kRowsBelowLimit);
-  for (int i = 0; i < count; ++i) {
-    BelowCodes next;
-    BelowCodes before;
-    CodesOf(below.text[i], next);
-    const bool known = shown != nullptr && i < shown->count;
-    if (known) CodesOf(shown->text[i], before);
-    WriteRowBelow(w, kRows + i, before, known, next);
-  }
-}
-
-// The end of every frame: the rows below, then the cursor in its place.
-void FinishFrame(FrameWriter& w, const RowsBelow* shownBelow, const RowsBelow& below, int cursorRow,
-                 int cursorColumn) {
-  WriteRowsBelow(w, shownBelow, below);
-  MoveTo(w, cursorRow, cursorColumn);
-}
-
 // Keeps in out the shorter of what it holds and what draw writes from the state from; keep holds
 // a copy meanwhile.
 template <class Draw>
@@ -401,19 +324,16 @@ bool ClearingHelps(const FrameWriter& w, const FrameCells& next) {
   return std::none_of(first, first + static_cast<std::ptrdiff_t>(kRows) * kColumns, IsOwn);
 }
 
-// Writes the whole screen, the rows below and places the cursor, into the empty out, in whichever
-// way takes fewer bytes.
-void WriteWholeShortest(FrameWriter& w, const FrameCells& next, const RowsBelow& below,
-                        int cursorRow, int cursorColumn) {
-  RowsBelow cleared;  // what a cleared screen shows below the frame
-  cleared.count = below.count;
+// Writes the whole screen and places the cursor, into the empty out, in whichever way takes
+// fewer bytes.
+void WriteWholeShortest(FrameWriter& w, const FrameCells& next, int cursorRow, int cursorColumn) {
   const auto clearFirst = [&] {
     WriteWhole(w, next, true);
-    FinishFrame(w, &cleared, below, cursorRow, cursorColumn);
+    MoveTo(w, cursorRow, cursorColumn);
   };
   const TerminalState before = w.state;
   WriteWhole(w, next, false);
-  FinishFrame(w, nullptr, below, cursorRow, cursorColumn);
+  MoveTo(w, cursorRow, cursorColumn);
   if (ClearingHelps(w, next)) KeepShorter(w, before, w.spareWhole, clearFirst);
 }
 
@@ -426,6 +346,19 @@ bool ResetsColors(std::string_view reset) {
 }
 
 }  // namespace
+
+void SetRowBelow(FrameCells& cells, int i, std::string_view text) {
+  Cell* row = cells[kRows + std::clamp(i, 0, kRowsBelowLimit - 1)];
+  for (int c = 0; c < kColumns; ++c) {
+    const auto at = static_cast<std::size_t>(c);
+    row[c] = {at < text.size() ? static_cast<std::uint8_t>(text[at]) : std::uint8_t{' '},
+              kOwnColors, kOwnColors};
+  }
+}
+
+Look LookOfCell(ColorMode colors, const Cell& cell) {
+  return cell.fg == kOwnColors ? kDefaultLook : PaletteLook(colors, cell.fg, cell.bg);
+}
 
 void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   FrameWriter& w = writer;
@@ -488,9 +421,9 @@ void SetTerminalSize(FrameWriter& writer, int rows, int columns) {
 }
 
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
-                              const FrameCells& next, int cursorRow, int cursorColumn,
-                              const RowsBelow* previousBelow, const RowsBelow& below) {
+                              const FrameCells& next, int cursorRow, int cursorColumn, int rows) {
   FrameWriter& w = writer;
+  w.rows = std::clamp(rows, kRows, kFrameRowsLimit);
   const int row = std::clamp(cursorRow, 0, kRows - 1);
   const int column = std::clamp(cursorColumn, 0, kColumns - 1);
   w.out.clear();
@@ -499,22 +432,22 @@ const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
     // A whole screen is drawn after the terminal may have been reset: the line-drawing set is
     // designated again.
     w.state.acsEnabled = false;
-    WriteWholeShortest(w, next, below, row, column);
+    WriteWholeShortest(w, next, row, column);
     w.ownCellsLost = false;
     w.anyFrame = true;
     return w.out;
   }
   const TerminalState before = w.state;
   WriteCells(w, previous, next, nullptr);
-  FinishFrame(w, previousBelow, below, row, column);
+  MoveTo(w, row, column);
   // From the bottom up the looks may come in an order that needs fewer changes.
   KeepShorter(w, before, w.spare, [&] {
     WriteCells(w, previous, next, nullptr, true);
-    FinishFrame(w, previousBelow, below, row, column);
+    MoveTo(w, row, column);
   });
   if (w.out.size() > kRedrawWorthTrying) {
     // Most of the screen changed: drawing it whole may be shorter.
-    KeepShorter(w, before, w.spare, [&] { WriteWholeShortest(w, next, below, row, column); });
+    KeepShorter(w, before, w.spare, [&] { WriteWholeShortest(w, next, row, column); });
   }
   return w.out;
 }

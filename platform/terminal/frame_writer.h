@@ -14,20 +14,24 @@
 
 namespace platform::terminal {
 
-using FrameCells = Cell[kRows][kColumns];
+// Rows below the frame that a taller terminal has: text in the terminal's own colors.
+constexpr int kRowsBelowLimit = 2;
+constexpr int kFrameRowsLimit = kRows + kRowsBelowLimit;
+
+// The frame's rows: the console's 25, then the rows below it in use.
+using FrameCells = Cell[kFrameRowsLimit][kColumns];
 
 // A cell of a frame that shows what the terminal showed there before the session: the writer
 // never writes it, nor clears over it. (No console cell has these colors.)
 constexpr Cell kTerminalsOwnCell = {32, 0xFF, 0xFF};
+// The colors of a cell shown in the terminal's own colors (the rows below the frame).
+constexpr std::uint8_t kOwnColors = 0xFE;
 
-// Rows below the frame that a taller terminal has: text in the terminal's own colors.
-constexpr int kRowsBelowLimit = 2;
-// (clang-tidy 14 takes the index of the implicit copy of an array member for a reserved name.)
-struct RowsBelow {  // NOLINT(bugprone-reserved-identifier)
-  int count = 0;    // the rows the terminal has below the frame, kRowsBelowLimit at most
-  // Code page 437 codes shown as glyphs; kColumns at most are shown.
-  std::string text[kRowsBelowLimit];
-};
+// Fills row kRows + i of cells with text (code page 437 codes shown as glyphs, kColumns at most,
+// then blanks) in the terminal's own colors.
+void SetRowBelow(FrameCells& cells, int i, std::string_view text);
+// How a cell shows with the colors: its palette look, or the terminal's own.
+Look LookOfCell(ColorMode colors, const Cell& cell);
 
 // Appends the bytes that put the cursor at row, column (0-based); the host expands "cup".
 using CursorAddress = void (*)(int row, int column, std::string& out);
@@ -92,8 +96,8 @@ struct FrameWriter {
   bool widerThanFrame = false;   // clearing to a row's end reaches past the frame's columns
   bool anyFrame = false;         // a frame was written since SetUpFrameWriter
   bool ownCellsLost = false;     // the terminal's own cells may show other things since that frame
-  std::string cursorAt[kRows + kRowsBelowLimit]
-                      [kColumns];  // cursorAddress's bytes, filled on first use
+  std::string cursorAt[kFrameRowsLimit][kColumns];  // cursorAddress's bytes, filled on first use
+  int rows = kRows;                                 // the rows of the frame being written
   TerminalState state;
   std::string out;         // the bytes of the frame last written
   std::string spare;       // the bytes of one way of writing a frame, while two are compared
@@ -114,13 +118,11 @@ void SetTerminalSize(FrameWriter& writer, int rows, int columns);
 // cursor at cursorRow, cursorColumn (0-based). Without a previous frame the whole screen is drawn,
 // in whichever way takes fewer bytes: cleared and then drawn where it differs from the cleared
 // screen, or every cell written. A change of most of the screen is drawn whole where that is
-// shorter. The rows below the frame go the same way: below is drawn where it differs from
-// previousBelow (every cell where that is null or there is no previous frame). The bytes stay in
-// writer.out until the next call.
+// shorter. rows is the frame's rows in use: kRows and the rows below the frame (previous has as
+// many). The bytes stay in writer.out until the next call.
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
                               const FrameCells& next, int cursorRow, int cursorColumn,
-                              const RowsBelow* previousBelow = nullptr,
-                              const RowsBelow& below = RowsBelow{});
+                              int rows = kRows);
 // The bytes that clear the screen and show lines from the top left in the terminal's own colors,
 // each cut to the terminal's size: a screen that is not a frame (the size notice). The cursor
 // and the attributes are not known afterwards.

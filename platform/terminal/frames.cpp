@@ -84,18 +84,16 @@ int RowsBelowFrame(const ScreenState& screen) {
 
 void PresentFrame(ScreenState& screen, const Frame& next) {
   if (screen.tooSmall || screen.background) return;
-  const Frame* shown = screen.frameValid ? &screen.shown : nullptr;
+  const bool known = screen.frameValid && screen.shown.rows == next.rows;
+  const FrameCells* shown = known ? &screen.shown.cells : nullptr;
   if (screen.path == DrawingPath::kCurses) {
-    DrawCursesFrame(screen, shown ? &shown->cells : nullptr, next.cells,
-                    shown ? &shown->below : nullptr, next.below, next.cursorRow, next.cursorColumn);
+    DrawCursesFrame(screen, shown, next.cells, next.rows, next.cursorRow, next.cursorColumn);
   } else {
-    Send(screen,
-         WriteFrame(screen.writer, shown ? &shown->cells : nullptr, next.cells, next.cursorRow,
-                    next.cursorColumn, shown ? &shown->below : nullptr, next.below));
+    Send(screen, WriteFrame(screen.writer, shown, next.cells, next.cursorRow, next.cursorColumn,
+                            next.rows));
   }
   std::memcpy(screen.shown.cells, next.cells, sizeof next.cells);
-  screen.shown.below.count = next.below.count;
-  for (int i = 0; i < next.below.count; ++i) screen.shown.below.text[i].assign(next.below.text[i]);
+  screen.shown.rows = next.rows;
   screen.shown.cursorRow = next.cursorRow;
   screen.shown.cursorColumn = next.cursorColumn;
   screen.frameValid = true;

@@ -21,10 +21,10 @@ namespace platform::terminal {
 enum class DrawingPath : std::uint8_t { kWriter, kCurses };
 
 // One frame as the terminal is to show it: the console's cells (kTerminalsOwnCell where it has
-// drawn nothing yet), the rows below, and the cursor (0-based).
+// drawn nothing yet), then the rows below in the terminal's own colors, and the cursor (0-based).
 struct Frame {
   FrameCells cells;
-  RowsBelow below;
+  int rows = kRows;  // the console's rows and the rows below in use
   int cursorRow = 0;
   int cursorColumn = 0;
 };

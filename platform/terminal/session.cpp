@@ -76,8 +76,9 @@ void TakeFrame(Session& session) {
   const ConsoleState& console = Console();
   frame.cursorRow = std::clamp(console.row, 1, kRows) - 1;
   frame.cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
-  frame.below.count = std::min(RowsBelowFrame(session.screen), kRowsBelowLimit);
-  for (int i = 0; i < frame.below.count; ++i) frame.below.text[i].assign(BelowLine(i));
+  const int below = std::min(RowsBelowFrame(session.screen), kRowsBelowLimit);
+  frame.rows = kRows + below;
+  for (int i = 0; i < below; ++i) SetRowBelow(frame.cells, i, BelowLine(i));
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       frame.cells[r][c] = console.drawn[r][c] ? console.cells[r][c] : kTerminalsOwnCell;

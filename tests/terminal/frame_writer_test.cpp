@@ -27,7 +27,6 @@ using platform::terminal::ColorMode;
 using platform::terminal::FrameCells;
 using platform::terminal::FrameWriter;
 using platform::terminal::kRowsBelowLimit;
-using platform::terminal::RowsBelow;
 
 void XtermCursor(int row, int column, std::string& out) {
   char text[32];
@@ -135,7 +134,7 @@ void Draw(const EditorScreen& screen, FrameCells& cells) {
   WriteText(std::string(" - ") + screen.description);
   SetCursor(23, 1);
   WriteText(screen.help);
-  std::memcpy(cells, Console().cells, sizeof(FrameCells));
+  std::memcpy(cells, Console().cells, sizeof(Console().cells));
 }
 
 // A terminal of the xterm-like kind above as a program sees it: it takes the sequences the writer
@@ -584,6 +583,22 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
   }
 }
 
+// The text of the rows below the frame, as the session takes it from the lines below the screen.
+// (clang-tidy 14 takes the index of the implicit copy of an array member for a reserved name.)
+struct RowsBelow {  // NOLINT(bugprone-reserved-identifier)
+  int count = 0;
+  std::string text[kRowsBelowLimit];
+};
+
+// Writes the frame next with the rows below it, which go into its cells.
+const std::string& WriteWithBelow(platform::terminal::FrameWriter& writer,
+                                  const FrameCells* previous, FrameCells& next,
+                                  const RowsBelow& below) {
+  for (int i = 0; i < below.count; ++i) platform::terminal::SetRowBelow(next, i, below.text[i]);
+  return platform::terminal::WriteFrame(writer, previous, next, kCursorRow, kCursorColumn,
+                                        kRows + below.count);
+}
+
 // Checks that the rows below the frame show below's text, every byte as its glyph, in the
 // terminal's own colors.
 void ExpectShowsBelow(const ModelTerminal& terminal, const Capabilities& caps,
@@ -615,13 +630,15 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
     const char* first;  // row 26
     const char* second;
     const char* bytes;  // after the plain move, which comes first in every frame (from the look the
-                        // rows below left)
+                        // rows below left), or before it where the rows go bottom-up in fewer bytes
+    bool beforeMove = false;
   };
   const std::string move = "\x1b[21;11H\x1b[93;44m2\x1b[3;4H \x1b[37m1D\x1b[34;47m 24 ";
   const Change changes[] = {
       {"unchanged", "ACE.DAT 2526 bytes", "offset 0x0517", ""},
       {"one digit", "ACE.DAT 2527 bytes", "offset 0x0517", "\x1b[26;12H\x1b[0m7"},
-      {"shorter", "ACE.DAT", "offset 0x0517", "\x1b[26;9H\x1b[0m\x1b[K"},
+      // The last frame left the terminal's own colors on: bottom-up, clearing needs no reset.
+      {"shorter", "ACE.DAT", "offset 0x0517", "\x1b[26;9H\x1b[K", true},
       {"control codes as glyphs", "ACE.DAT", "\x1b[2J\a\r\n\x0c",
        "\x1b[27;1H\x1b[0m←[2J•♪◙♀\x1b[K"},
   };
@@ -638,8 +655,7 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
   below.count = kRowsBelowLimit;
   below.text[0] = "ACE.DAT 2526 bytes";
   below.text[1] = "offset 0x0517";
-  const std::string& first = platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow,
-                                                            kCursorColumn, nullptr, below);
+  const std::string& first = WriteWithBelow(*writer, nullptr, shown, below);
   EXPECT_EQ(first.find("\x1b[2J"), std::string::npos) << Escaped(first);
   terminal.Feed(first);
   ExpectShows(terminal, caps, shown, kCursorRow, kCursorColumn);
@@ -655,10 +671,10 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
     nextBelow.count = kRowsBelowLimit;
     nextBelow.text[0] = change.first;
     nextBelow.text[1] = change.second;
-    const std::string& bytes = platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow,
-                                                              kCursorColumn, &below, nextBelow);
+    const std::string& bytes = WriteWithBelow(*writer, &shown, next, nextBelow);
     if (moving.highlight == 2) {
-      EXPECT_EQ(Escaped(bytes), Escaped(move + change.bytes + "\x1b[23;64H"));
+      const std::string expected = change.beforeMove ? change.bytes + move : move + change.bytes;
+      EXPECT_EQ(Escaped(bytes), Escaped(expected + "\x1b[23;64H"));
     }
     terminal.Feed(bytes);
     ExpectShows(terminal, caps, next, kCursorRow, kCursorColumn);
@@ -669,8 +685,7 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
   // A terminal with one row below the frame gets only the first.
   below.count = 1;
   below.text[0] = "one row";
-  const std::string& one = platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow,
-                                                          kCursorColumn, nullptr, below);
+  const std::string& one = WriteWithBelow(*writer, nullptr, shown, below);
   EXPECT_EQ(one.find("\x1b[27;"), std::string::npos) << Escaped(one);
   terminal.Feed(one);
   ExpectShowsBelow(terminal, caps, below);
@@ -735,8 +750,7 @@ TEST(FrameWriter, LargerTerminalsChangeNothingAroundTheFrame) {
     below.count = size.rows > kRows ? kRowsBelowLimit : 0;
     below.text[0] = "ACE.DAT 2526 bytes";
     below.text[1] = "offset 0x0517";
-    std::string sent = platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow,
-                                                      kCursorColumn, nullptr, below);
+    std::string sent = WriteWithBelow(*writer, nullptr, shown, below);
     EditorScreen moving;
     for (int step = 0; step < 4; ++step) {
       if (step == 2) platform::terminal::ForgetTerminalState(*writer);  // a stop
@@ -744,8 +758,7 @@ TEST(FrameWriter, LargerTerminalsChangeNothingAroundTheFrame) {
       FrameCells next;
       Draw(moving, next);
       for (int c : {0, 1, 78, 79}) next[24][c] = platform::terminal::kTerminalsOwnCell;
-      sent += platform::terminal::WriteFrame(*writer, step == 2 ? nullptr : &shown, next,
-                                             kCursorRow, kCursorColumn, &below, below);
+      sent += WriteWithBelow(*writer, step == 2 ? nullptr : &shown, next, below);
       std::memcpy(shown, next, sizeof shown);
     }
     ExpectDesignatedBeforeShifts(sent);
