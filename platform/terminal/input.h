@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/keyboard.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_reader.h"
 
 namespace platform::terminal {
 
