@@ -5,8 +5,8 @@
 #include "core/grid.h"
 #include "core/loop.h"
 #include "core/prompt.h"
-#include "platform/below.h"
 #include "platform/console.h"
+#include "platform/lines_below.h"
 #include "platform/present.h"
 
 namespace core {
@@ -130,7 +130,7 @@ void InspectCursor(const EditorProfile& profile, const LoopState& state) {
     values = ByteText(*byte) + "  " +
              WordText(*byte, NextByte(profile, state), NextByteMark(profile, state, facts));
   }
-  platform::SetBelowLines(FileAndPlaceLine(facts, base, state.CursorOffset), values);
+  platform::SetLinesBelowScreen(FileAndPlaceLine(facts, base, state.CursorOffset), values);
 }
 
 void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength,
@@ -139,7 +139,7 @@ void InspectSelection(std::string_view fileName, int entryIndex, int recordBase,
   const platform::FileFacts facts = platform::FileFactsOf(fileName);
   std::string first = FileLine(facts);
   if (!listNote.empty()) first += "  " + std::string(listNote);
-  platform::SetBelowLines(first, SelectionLine(entryIndex, recordBase, recordLength, facts));
+  platform::SetLinesBelowScreen(first, SelectionLine(entryIndex, recordBase, recordLength, facts));
 }
 
 }  // namespace core

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/below.h"
 #include "platform/console.h"
 #include "platform/escape.h"
 #include "platform/keyboard.h"
+#include "platform/lines_below.h"
 #include "platform/present.h"
 #include "platform/speaker.h"
 #include "platform/state.h"
@@ -70,7 +70,7 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
                 HexWord(segment) + ":" + HexWord(offset);
   report.message = std::string(message);
   report.cause = cause;
-  SetBelowLines({}, {});  // no facts of before the failure stay below the report
+  SetLinesBelowScreen({}, {});  // no facts of before the failure stay below the report
   if (report.silent) throw ProgramExit{1};
   const bool onScreen = Console().textMode && ScreenActive();
   if (onScreen) {
@@ -110,7 +110,7 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
 void QuitWithAltQ() {
   if (report.reporting) throw ProgramExit{1};
   ClearText();
-  SetBelowLines({}, {});  // the last frame keeps no stale file details below the screen
+  SetLinesBelowScreen({}, {});  // the last frame keeps no stale file details below the screen
   EndProgram();
 }
 

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/below.h"
+#include "platform/lines_below.h"
 #include "platform/console.h"
 #include "platform/escape.h"
 #include "platform/present.h"
@@ -78,7 +78,7 @@ void TakeFrame(Session& session) {
   frame.cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
   const int below = std::min(RowsBelowFrame(session.screen), kRowsBelowLimit);
   frame.rows = kRows + below;
-  for (int i = 0; i < below; ++i) SetRowBelow(frame.cells, i, BelowLine(i));
+  for (int i = 0; i < below; ++i) SetRowBelow(frame.cells, i, LineBelowScreen(i));
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       frame.cells[r][c] = console.drawn[r][c] ? console.cells[r][c] : kTerminalsOwnCell;

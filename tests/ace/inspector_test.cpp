@@ -1,8 +1,8 @@
 // The inspector lines in the ace editor: the selected pilot's record in the picker, the loaded
 // record under the cursor, and no work at all when the terminal has no rows below the screen.
 #include "ace_fixture.h"
-#include "platform/below.h"
 #include "platform/files.h"
+#include "platform/lines_below.h"
 
 namespace ace_test {
 namespace {
@@ -30,8 +30,9 @@ class AceInspectorTest : public AceTest {
     AceTest::TearDown();
   }
   static void Capture(std::string (&lines)[2]) {
-    platform::ScriptAction(
-        [&lines] { lines[0] = platform::BelowLine(0), lines[1] = platform::BelowLine(1); });
+    platform::ScriptAction([&lines] {
+      lines[0] = platform::LineBelowScreen(0), lines[1] = platform::LineBelowScreen(1);
+    });
   }
 };
 

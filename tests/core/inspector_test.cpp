@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
-#include "platform/below.h"
+#include "platform/lines_below.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ class InspectorTest : public EditorTest {
     EditorTest::SetUp();
     platform::ScriptSetRowsBelow(5);
   }
-  static std::string Line(int i) { return platform::BelowLine(i); }
+  static std::string Line(int i) { return platform::LineBelowScreen(i); }
   // Captures both lines when the program waits for the next key.
   static void Capture(std::string (&lines)[2]) {
     platform::ScriptAction([&lines] { lines[0] = Line(0), lines[1] = Line(1); });

@@ -5,7 +5,7 @@
 
 #include "ace/start.h"
 #include "faults_fixture.h"
-#include "platform/below.h"
+#include "platform/lines_below.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ TEST_F(ReadOnlyInspectorTest, APickerAndALoadShowReadOnly) {
 
   platform::ScriptSetRowsBelow(2);
   std::string picking;
-  platform::ScriptAction([&] { picking = platform::BelowLine(0); });
+  platform::ScriptAction([&] { picking = platform::LineBelowScreen(0); });
   platform::ScriptKey('\r');
   std::string loaded[2];
   platform::ScriptAction(
-      [&] { loaded[0] = platform::BelowLine(0), loaded[1] = platform::BelowLine(1); });
+      [&] { loaded[0] = platform::LineBelowScreen(0), loaded[1] = platform::LineBelowScreen(1); });
   ASSERT_TRUE(platform::RunScripted(ace::Start).exhausted);
 
   EXPECT_EQ(picking, "ACE.DAT  2726 bytes = 0x0AA6  read-only");
@@ -68,12 +68,14 @@ TEST_F(ReadOnlyInspectorTest, AMissingFileThatCannotBeCreatedSaysSoAndTheReportE
   platform::ScriptSetInteractive(true);  // the report waits for a key
   platform::ScriptSetRowsBelow(2);
   std::string picking[2];
-  platform::ScriptAction(
-      [&] { picking[0] = platform::BelowLine(0), picking[1] = platform::BelowLine(1); });
+  platform::ScriptAction([&] {
+    picking[0] = platform::LineBelowScreen(0), picking[1] = platform::LineBelowScreen(1);
+  });
   platform::ScriptKey('\r');  // the load must create ACE.DAT: refused, with the report
   std::string reporting[2] = {"not seen", "not seen"};
-  platform::ScriptAction(
-      [&] { reporting[0] = platform::BelowLine(0), reporting[1] = platform::BelowLine(1); });
+  platform::ScriptAction([&] {
+    reporting[0] = platform::LineBelowScreen(0), reporting[1] = platform::LineBelowScreen(1);
+  });
   platform::RunScripted(ace::Start);
 
   EXPECT_EQ(picking[0], "ACE.DAT  not found, and it cannot be created here");

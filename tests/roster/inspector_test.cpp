@@ -1,14 +1,15 @@
 // The inspector lines in the roster editor: the selected entry's base in the picker and the name
 // bytes under the cursor.
-#include "platform/below.h"
+#include "platform/lines_below.h"
 #include "roster_fixture.h"
 
 namespace roster_fixture {
 namespace {
 
 void Capture(std::string (&lines)[2]) {
-  platform::ScriptAction(
-      [&lines] { lines[0] = platform::BelowLine(0), lines[1] = platform::BelowLine(1); });
+  platform::ScriptAction([&lines] {
+    lines[0] = platform::LineBelowScreen(0), lines[1] = platform::LineBelowScreen(1);
+  });
 }
 
 class RosterInspectorTest : public RosterTest {};
@@ -37,9 +38,10 @@ TEST_F(RosterInspectorTest, PickerBaseThenTheNameBytes) {
   EXPECT_EQ(loaded[1], "u8  69  s8  +69  bin 01000101  'E'  le16 4E45h 20037 +20037");
   EXPECT_EQ(name[0], "ROSTER.DAT  376 bytes = 0x0178  at 0x0081 129 = 0x0080 + offset 001");
   EXPECT_EQ(name[1], "u8  78  s8  +78  bin 01001110  'N'  le16 544Eh 21582 +21582");
-  EXPECT_EQ(platform::BelowLine(0),
+  EXPECT_EQ(platform::LineBelowScreen(0),
             "ROSTER.DAT  376 bytes = 0x0178  at 0x0091 145 = 0x0080 + offset 017");
-  EXPECT_EQ(platform::BelowLine(1), "u8  49  s8  +49  bin 00110001  '1'  le16 3231h 12849 +12849");
+  EXPECT_EQ(platform::LineBelowScreen(1),
+            "u8  49  s8  +49  bin 00110001  '1'  le16 3231h 12849 +12849");
 }
 
 TEST_F(RosterInspectorTest, ThePickerSaysWhenTheFileDeclaresMoreEntriesThanItLists) {

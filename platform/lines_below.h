@@ -10,9 +10,9 @@ namespace platform {
 
 // Code page 437 bytes of at most kColumns each; longer lines are cut. Every byte is a glyph:
 // none of them acts as a control code, and code 0 shows as a blank, as it does on the console.
-void SetBelowLines(std::string_view first, std::string_view second);
+void SetLinesBelowScreen(std::string_view first, std::string_view second);
 // Line 0 (the first row below the screen) or 1 (the second); empty for any other number and
-// before the first SetBelowLines.
-const std::string& BelowLine(int i);
+// before the first SetLinesBelowScreen.
+const std::string& LineBelowScreen(int i);
 
 }  // namespace platform

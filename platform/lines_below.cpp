@@ -1,4 +1,4 @@
-#include "platform/below.h"
+#include "platform/lines_below.h"
 
 #include "platform/console.h"
 #include "platform/state.h"
@@ -15,12 +15,12 @@ std::string Cut(std::string_view text) {
 
 }  // namespace
 
-void SetBelowLines(std::string_view first, std::string_view second) {
+void SetLinesBelowScreen(std::string_view first, std::string_view second) {
   lines[0] = Cut(first);
   lines[1] = Cut(second);
 }
 
-const std::string& BelowLine(int i) {
+const std::string& LineBelowScreen(int i) {
   return i == 0 || i == 1 ? lines[static_cast<std::size_t>(i)] : kNoLine;
 }
 
