@@ -128,11 +128,14 @@ EntryEnd ReadEntry(int k, int recordLength) {
   }
 }
 
-// Writes only into the file the shown record was read from; any other ends with the report.
+// Writes only into the file the shown record was read from, and only over the value the grid
+// shows; any other file or value ends with the report.
 void WriteBack(const EditorProfile& profile, const LoopState& state, std::uint8_t value) {
   platform::ByteFile file = platform::OpenLoadedByteFile(profile.WriteFileName, state.LoadedFile);
-  platform::WriteByteAt(
-      file, profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset, value);
+  const std::int64_t offset =
+      profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset;
+  platform::CheckByteAt(file, offset, static_cast<std::uint8_t>(HexValue(state.CellText)));
+  platform::WriteByteAt(file, offset, value);
   platform::CloseByteFile(file);
 }
 

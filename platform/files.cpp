@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/program.h"
@@ -21,6 +22,7 @@ enum FileStep : std::uint16_t {
   kStepKind = 0x0014,
   kStepOpenLoaded = 0x0016,
   kStepIdentity = 0x0018,
+  kStepChanged = 0x001A,
   kStepRead = 0x0020,
   kStepReadBlock = 0x0024,
   kStepWrite = 0x0030,
@@ -296,6 +298,18 @@ void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
   const int synced = RetryInterrupted([&] { return calls.fsync(file.handle.Get()); });
   EndCritical();
   if (synced < 0) FailClosing(file.handle, errno, kStepSync);
+}
+
+void CheckByteAt(ByteFile& file, std::int64_t offset, std::uint8_t expected) {
+  const std::uint8_t found = ReadByteAt(file, offset);
+  if (found == expected) return;
+  char reason[128];
+  std::snprintf(reason, sizeof reason,
+                "it changed since the record was read: the byte at 0x%04llX holds %02X, the "
+                "screen shows %02X",
+                static_cast<unsigned long long>(offset), static_cast<unsigned>(found),
+                static_cast<unsigned>(expected));
+  FailClosing(file.handle, EACCES, kStepChanged, reason);
 }
 
 std::int64_t ByteFileLength(ByteFile& file) {

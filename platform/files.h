@@ -70,6 +70,10 @@ std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset);
 // Fills buffer from a 0-based offset; returns how many bytes the file held there (fewer than the
 // buffer's size only at the end of the file). The rest of the buffer is left as it was.
 std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer);
+// Ends with "Path/File access error" when the byte at a 0-based offset is not expected, the value
+// the screen shows: the file was changed since the record was read, and a write would land in
+// content the user never saw. The reason names both values.
+void CheckByteAt(ByteFile& file, std::int64_t offset, std::uint8_t expected);
 // Writes one byte at a 0-based offset (a gap reads as zeros) and returns once it is on the disk.
 void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value);
 std::int64_t ByteFileLength(ByteFile& file);

@@ -500,6 +500,68 @@ def case_created_file_named(args, work):
     check(os.path.getsize(os.path.join(work, "ACE.DAT")) == 0, "ACE.DAT was created empty")
 
 
+def case_content_replaced(args, work):
+    # Another file copied over ACE.DAT (same inode, other bytes) after the load: the write is
+    # refused with the report and status 1, and the copied content stays as it is. Afterwards two
+    # editors on different bytes of one file both write.
+    path = os.path.join(work, "ACE.DAT")
+    original = file_bytes(path)
+    other = bytearray(original)
+    base = 0x0516  # pilot 1
+    other[base + 1] = (original[base + 1] + 0x55) % 256
+    other_path = os.path.join(work, "other-file")
+    with open(other_path, "wb") as out:
+        out.write(other)
+    inode = os.stat(path).st_ino
+    pane = start_ace(args, work, "replaced", extra=" 2> stderr.txt")
+    try:
+        screen = load_first_pilot(pane)
+        shown = grid_cell(screen, 1)
+        check(shown == "%02X" % original[base + 1], "offset 1 shows the file's byte", screen)
+        subprocess.run(["cp", other_path, path], check=True, timeout=10)
+        check(os.stat(path).st_ino == inode, "cp kept the inode")
+        for key in ("Enter", "4", "2", "Enter"):
+            pane.send(key)
+            time.sleep(0.1)
+        screen = pane.wait_text("Hit any key to return to system")
+        check(not any("changed from" in line for line in screen), "no change message", screen)
+        time.sleep(0.8)  # a key during the report's pause is dropped
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    check(file_bytes(path) == bytes(other), "the copied content was written into")
+    with open(os.path.join(work, "stderr.txt")) as f:
+        err = f.read()
+    check("changed since the record was read" in err and
+          "holds %02X, the screen shows %s" % (other[base + 1], shown) in err,
+          "stderr names the reason and both values: %r" % err)
+    # Two editors on one file, each on its own byte: both writes land.
+    first = start_ace(args, work, "replaced-a")
+    second = start_ace(args, work, "replaced-b")
+    try:
+        for pane in (first, second):
+            load_first_pilot(pane)
+        second.send("Right")
+        second.wait_text("Offset: 002")
+        for pane, offset in ((first, 1), (second, 2)):
+            old = grid_cell(pane.screen(), offset)
+            new = "3F" if old != "3F" else "40"
+            for key in ("Enter", new[0], new[1], "Enter"):
+                pane.send(key)
+                time.sleep(0.1)
+            pane.wait_text("Offset %03d changed from %s to %s" % (offset, old, new))
+            check(file_bytes(path)[base + offset] == int(new, 16), "editor %d wrote" % offset)
+            pane.send("Escape")
+            pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+        for pane in (first, second):
+            pane.quit("two editors")
+    finally:
+        first.close()
+        second.close()
+
+
 def case_stop_and_continue(args, work):
     # SIGTSTP is ignored (raw mode delivers Ctrl-Z as a key); after SIGSTOP and SIGCONT the whole
     # screen is drawn again, whatever the terminal showed in between.
