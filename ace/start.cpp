@@ -8,6 +8,7 @@
 #include "core/descriptions.h"
 #include "core/loop.h"
 #include "core/screen.h"
+#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
@@ -80,7 +81,14 @@ core::EditorProfile AceProfile(PickerState& picker) {
 }
 
 void Start() {
+  StartWith(core::RunOptions{});
+}
+
+void StartWith(const core::RunOptions& options) {
   platform::SetModuleName("KVQ-ACE ");
+  // Before any file is opened: with -R nothing may be created.
+  core::LoopState state;
+  core::BeginRunJournal(state.Journal, "kvq-ace", "ACE.DAT", "pilot", options);
   PickerState picker;
   const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
@@ -92,7 +100,6 @@ void Start() {
   core::DrawFooter();
   DrawPilotList();
 
-  core::LoopState state;
   state.EntryIndex = 1;
   state.LoadedFlag = 0;
   state.CursorOffset = profile.FirstOffset;

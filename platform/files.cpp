@@ -74,8 +74,12 @@ int SysWritable(const char* path) {
   return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
 }
 
-constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,    SysFstat,
-                                    SysFsync, SysClose, SysStat,   SysWritable};
+long SysWrite(int fd, const void* buffer, unsigned long count) {
+  return ::write(fd, buffer, count);
+}
+
+constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,     SysFstat,
+                                    SysFsync, SysClose, SysStat,   SysWritable, SysWrite};
 FileCalls& calls = platformState.fileCalls;
 
 // Repeats a system call that a signal interrupted before it did anything. close is never passed
@@ -128,7 +132,7 @@ FileIdentity RegularFileIdentity(FileHandle& handle, FileStep step) {
 
 std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer,
                    FileStep step) {
-  if (offset < 0) return 0;
+  if (offset < 0 || !file.handle.IsOpen()) return 0;  // no handle: a missing file read as empty
   std::size_t done = 0;
   while (done < buffer.size()) {
     const long got = RetryInterrupted([&] {
@@ -235,9 +239,25 @@ std::string ResolveFileName(std::string_view name) {
   return best.empty() ? std::string(name) : best;
 }
 
+void SetReadOnlyData(bool readOnly) {
+  platformState.run.readOnlyData = readOnly;
+}
+
+bool ReadOnlyData() {
+  return platformState.run.readOnlyData;
+}
+
 ByteFile OpenByteFile(std::string_view name) {
   const std::string path = ResolveFileName(name);
   ByteFile file;
+  if (ReadOnlyData()) {
+    const int fd = OpenPath(path, O_RDONLY);
+    if (fd < 0 && errno == ENOENT) return file;  // reads as empty; nothing is created
+    if (fd < 0) FailWith(errno, kStepOpenByte);
+    file.handle = FileHandle(fd);
+    file.identity = RegularFileIdentity(file.handle, kStepKind);
+    return file;
+  }
   int fd = OpenPath(path, O_RDWR);
   file.writable = fd >= 0;
   if (fd < 0 && errno == ENOENT) {
@@ -252,6 +272,7 @@ ByteFile OpenByteFile(std::string_view name) {
     file.writable = true;
   } else if (fd < 0) {
     // A file that may only be read still serves reads; writing to it fails later.
+    file.writeError = errno;
     fd = OpenPath(path, O_RDONLY);
     if (fd < 0) FailWith(errno, kStepOpenByte);
   }
@@ -313,6 +334,7 @@ void CheckByteAt(ByteFile& file, std::int64_t offset, std::uint8_t expected) {
 }
 
 std::int64_t ByteFileLength(ByteFile& file) {
+  if (!file.handle.IsOpen()) return 0;
   struct stat info {};
   if (RetryInterrupted([&] { return calls.fstat(file.handle.Get(), &info); }) != 0) {
     FailClosing(file.handle, errno, kStepLength);

@@ -56,7 +56,13 @@ struct ByteFile {
   FileHandle handle;
   bool writable = false;
   FileIdentity identity;  // of the file opened
+  int writeError = 0;     // why it opened for reading only (errno), or 0
 };
+
+// -R: from now on OpenByteFile opens for reading only and creates nothing; a missing file reads
+// as an empty one (no handle, length 0).
+void SetReadOnlyData(bool readOnly);
+bool ReadOnlyData();
 
 // Opens a regular file for byte access. A missing file is created empty, as a new file of the
 // current folder only (a dangling symlink is refused, nothing is created through it). A file that
@@ -114,6 +120,8 @@ struct FileCalls {
   int (*stat)(const char* path, struct stat* info);
   // 0 when this user may write the file; otherwise -1 with errno set.
   int (*writable)(const char* path);
+  // Appends to the change journal (the data file is written with pwrite only).
+  long (*write)(int fd, const void* buffer, unsigned long count);
 };
 void SetFileCalls(const FileCalls& calls);
 FileCalls SystemFileCalls();

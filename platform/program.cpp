@@ -148,6 +148,14 @@ void NoteCreatedFile(std::string_view name) {
   report.createdFiles.emplace_back(name);
 }
 
+bool CreatedAnyFile() {
+  return !report.createdFiles.empty();
+}
+
+void NoteAtExit(std::string_view line) {
+  report.notes.emplace_back(line);
+}
+
 std::string ExitNotes(std::string_view program, std::string_view folder) {
   std::string notes;
   if (!report.line.empty()) {
@@ -162,6 +170,7 @@ std::string ExitNotes(std::string_view program, std::string_view folder) {
     notes += std::string(program) + ": created " + name + " in " + std::string(folder) +
              "; it was not there\n";
   }
+  for (const std::string& note : report.notes) notes += note;
   return notes;
 }
 

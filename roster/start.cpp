@@ -6,6 +6,7 @@
 #include "core/descriptions.h"
 #include "core/loop.h"
 #include "core/screen.h"
+#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/program.h"
 #include "roster/picker.h"
@@ -84,7 +85,14 @@ core::EditorProfile RosterProfile(RosterState& roster) {
 }
 
 void Start() {
+  StartWith(core::RunOptions{});
+}
+
+void StartWith(const core::RunOptions& options) {
   platform::SetModuleName("TZROSTER");
+  // Before any file is opened: with -R nothing may be created.
+  core::LoopState state;
+  core::BeginRunJournal(state.Journal, "tzroster", "ROSTER.DAT", "entry", options);
   RosterState roster;
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
@@ -99,7 +107,6 @@ void Start() {
   platform::SetColors(core::ListColor);
   ScanEntries(roster);
 
-  core::LoopState state;
   state.EntryIndex = 1;
   state.LoadedFlag = 0;
   state.CursorOffset = 0;
