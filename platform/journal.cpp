@@ -74,9 +74,10 @@ int OpenFolder(bool create, std::string& reason) {
   if (fd < 0) {
     const int error = errno;
     if (error != ENOENT || create) {
-      reason = error == ELOOP || error == ENOTDIR
-                   ? folder.path + ": not a folder (a symbolic link is not followed)"
-                   : Reason(folder.path, error);
+      struct stat link {};
+      const bool isLink = ::lstat(folder.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+      reason = isLink || error == ELOOP ? folder.path + ": a symbolic link is not followed"
+                                        : Reason(folder.path, error);
     }
     return -1;
   }
