@@ -68,9 +68,17 @@ int OpenFolder(bool create, std::string& reason) {
     reason = folder.reason;
     return -1;
   }
-  if (create) MakeFolders(folder.path);
-  const int fd = Retry(
-      [&] { return ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  auto open = [&] {
+    return Retry([&] {
+      return ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    });
+  };
+  int fd = open();
+  // The folders are made only when missing: the usual append costs no mkdir.
+  if (fd < 0 && errno == ENOENT && create) {
+    MakeFolders(folder.path);
+    fd = open();
+  }
   if (fd < 0) {
     const int error = errno;
     if (error != ENOENT || create) {
