@@ -1,11 +1,14 @@
 #include "core/arguments.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/undo.h"
+#include "platform/escape.h"
 
 namespace core {
 namespace {
@@ -39,23 +42,6 @@ Request Classify(std::string_view argument) {
 std::string UsageLine(const ProgramFacts& facts) {
   return "usage: " + std::string(facts.Name) +
          " [-R | --history | --undo[=N] | -h | --help | -V | --version]\n";
-}
-
-// An argument may hold control bytes (a file name from a glob, say); they are shown as \xNN so
-// that echoing it cannot move the cursor or change the terminal's state.
-std::string Shown(std::string_view argument) {
-  std::string text;
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-      text += escaped;
-    } else {
-      text += c;
-    }
-  }
-  return text;
 }
 
 // The keys in one table; the column widths keep every line within 80 columns.
@@ -124,19 +110,32 @@ std::string HelpText(const ProgramFacts& facts) {
          name + "\n";
 }
 
-// Writes text to stdout; a full disk or a closed pipe makes the status 1, not a silent 0.
+// Writes text to stdout; a full disk or a closed pipe makes the status 1, not a silent 0. A reader
+// that has gone (a pipe closed early) ends it quietly with that status: SIGPIPE, which would end
+// the process with 141, is ignored for the write.
 int WriteOut(const ProgramFacts& facts, const std::string& text) {
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &before);
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (!written || std::fflush(stdout) != 0) {
-    const int reason = errno;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int reason = errno;
+  sigaction(SIGPIPE, &before, nullptr);
+  if (written && flushed) return 0;
+  if (reason != EPIPE) {
     std::fprintf(stderr, "%s: write error: %s\n", std::string(facts.Name).c_str(),
-                 std::strerror(reason));
-    return 1;
+                 platform::EscapeForTerminal(std::strerror(reason)).c_str());
   }
-  return 0;
+  return 1;
 }
 
 }  // namespace
+
+int WriteStdout(const ProgramFacts& facts, const std::string& text) {
+  return WriteOut(facts, text);
+}
 
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts) {
   RunOptions options;
@@ -150,7 +149,7 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, const Prog
   for (int k = 1; k < argc; ++k) {
     if (Classify(argv[k]) == Request::kUnexpected) {
       const std::string report = std::string(facts.Name) + ": unexpected argument '" +
-                                 Shown(argv[k]) +
+                                 platform::EscapeForTerminal(argv[k]) +
                                  "'; run it without arguments in the folder that holds " +
                                  std::string(facts.DataFile) + "\n" + UsageLine(facts);
       std::fputs(report.c_str(), stderr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -32,5 +33,9 @@ struct RunOptions {
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
                                    RunOptions& options);
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts);
+
+// Writes text to stdout: 0, or 1 when stdout cannot take it (the reason on stderr; a closed pipe
+// ends it quietly).
+int WriteStdout(const ProgramFacts& facts, const std::string& text);
 
 }  // namespace core

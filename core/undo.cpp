@@ -16,6 +16,7 @@
 #include "core/layout.h"
 #include "core/screen.h"
 #include "platform/console.h"
+#include "platform/escape.h"
 #include "platform/journal.h"
 #include "platform/program.h"
 
@@ -51,7 +52,8 @@ void Message(std::string_view label, std::string_view value = {}, std::string_vi
 void NoteFailure(RunJournal& journal, const std::string& reason) {
   if (journal.Failure.empty()) {
     platform::NoteAtExit(journal.Program + ": the change journal could not be written (" +
-                         Escaped(reason) + "); undo is not available for those changes\n");
+                         platform::EscapeForTerminal(reason) +
+                         "); undo is not available for those changes\n");
   }
   journal.Failure = reason;
 }
@@ -97,16 +99,6 @@ void ShowRestored(const EditorProfile& profile, const OffsetDescriptions& descri
     platform::SetColors(HighlightColor);
     platform::WriteGlyphs(std::string(1, static_cast<char>(value)));
   }
-}
-
-// Writes text to stdout; false (with the reason on stderr) when stdout cannot take it.
-bool WriteOut(const ProgramFacts& facts, const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
-    return true;
-  }
-  std::fprintf(stderr, "%s: write error: %s\n", std::string(facts.Name).c_str(),
-               std::strerror(errno));
-  return false;
 }
 
 void Complain(const ProgramFacts& facts, const std::string& text) {
@@ -269,7 +261,8 @@ void ShowReadOnlyRefusal() {
 int PrintHistory(const ProgramFacts& facts) {
   const History history = ReadHistory(facts);
   if (!history.error.empty()) {
-    Complain(facts, "cannot read the change journal (" + Escaped(history.error) + ")");
+    Complain(facts,
+             "cannot read the change journal (" + platform::EscapeForTerminal(history.error) + ")");
     return 1;
   }
   std::string text;
@@ -279,13 +272,14 @@ int PrintHistory(const ProgramFacts& facts) {
   for (std::size_t i = 0; i < history.entries.size(); ++i) {
     text += HistoryLine(history.entries[i], history.states[i], facts.Record) + "\n";
   }
-  return WriteOut(facts, text) ? 0 : 1;
+  return WriteStdout(facts, text);
 }
 
 int UndoAfterRun(const ProgramFacts& facts, int count) {
   const History history = ReadHistory(facts);
   if (!history.error.empty()) {
-    Complain(facts, "cannot read the change journal (" + Escaped(history.error) + ")");
+    Complain(facts,
+             "cannot read the change journal (" + platform::EscapeForTerminal(history.error) + ")");
     return 1;
   }
   std::vector<std::size_t> open;
@@ -296,7 +290,7 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
     }
   }
   if (open.empty()) {
-    Complain(facts, "nothing to undo for " + Escaped(history.path));
+    Complain(facts, "nothing to undo for " + platform::EscapeForTerminal(history.path));
     return 1;
   }
   RunJournal journal;
@@ -306,8 +300,8 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
     const JournalEntry& e = history.entries[open[n]];
     const platform::DataByte now = platform::ReadDataByte(facts.DataFile, e.FileOffset);
     if (!now.found || now.identity != e.Identity) {
-      Complain(facts, Escaped(history.path) + " is not the file changed at " + e.Time + " (" +
-                          Where(e) + "): nothing more taken back");
+      Complain(facts, platform::EscapeForTerminal(history.path) + " is not the file changed at " +
+                          e.Time + " (" + Where(e) + "): nothing more taken back");
       return 1;
     }
     if (now.value != e.NewValue) {
@@ -317,16 +311,17 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
     }
     const std::string reason = Append(journal, UndoEntryOf(e, facts.Name));
     if (!reason.empty()) {
-      Complain(facts, "the change journal could not be written (" + Escaped(reason) + ")");
+      Complain(facts, "the change journal could not be written (" +
+                          platform::EscapeForTerminal(reason) + ")");
     }
     const std::string refused = platform::WriteDataByteOver(facts.DataFile, e.Identity,
                                                             e.FileOffset, e.NewValue, e.OldValue);
     if (!refused.empty()) {
-      Complain(facts, Where(e) + ": not taken back (" + refused + ")");
+      Complain(facts, Where(e) + ": not taken back (" + platform::EscapeForTerminal(refused) + ")");
       return 1;
     }
     ++undone;
-    if (!WriteOut(facts, HistoryLine(e, {true, true}, facts.Record) + "\n")) return 1;
+    if (WriteStdout(facts, HistoryLine(e, {true, true}, facts.Record) + "\n") != 0) return 1;
   }
   return 0;
 }

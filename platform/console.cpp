@@ -18,8 +18,10 @@ Cell Blank() {
 void ScrollUp() {
   for (int r = 1; r < kScrollRows; ++r) {
     std::copy_n(console.cells[r], kColumns, console.cells[r - 1]);
+    std::copy_n(console.drawn[r], kColumns, console.drawn[r - 1]);
   }
   std::fill_n(console.cells[kScrollRows - 1], kColumns, Blank());
+  std::fill_n(console.drawn[kScrollRows - 1], kColumns, true);
 }
 
 // Column 1 of the next row. Row 24 scrolls the text area; row 25, outside it, stays put.
@@ -35,11 +37,15 @@ void LineEnd() {
 void PutGlyph(std::uint8_t code) {
   if (console.column > kColumns) LineEnd();
   console.cells[console.row - 1][console.column - 1] = Cell{code, console.fg, console.bg};
+  console.drawn[console.row - 1][console.column - 1] = true;
   ++console.column;  // past column 80 the line end stays pending
 }
 
 void Clear() {
-  for (int r = 0; r < kScrollRows; ++r) std::fill_n(console.cells[r], kColumns, Blank());
+  for (int r = 0; r < kScrollRows; ++r) {
+    std::fill_n(console.cells[r], kColumns, Blank());
+    std::fill_n(console.drawn[r], kColumns, true);
+  }
   console.row = 1;
   console.column = 1;
 }

@@ -22,6 +22,9 @@ struct Cell {
 
 struct ConsoleState {
   Cell cells[kRows][kColumns];
+  // Cells written or cleared since power-on; the others still show what the display showed
+  // before the program started.
+  bool drawn[kRows][kColumns] = {};
   int row = 1;
   int column = 1;  // kColumns + 1 means a line end is pending after column 80
   std::uint8_t fg = 7;

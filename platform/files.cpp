@@ -40,9 +40,17 @@ enum FileStep : std::uint16_t {
 constexpr std::size_t kTextBufferSize = 65536;
 constexpr int kEndOfText = -1;
 
-// O_NONBLOCK keeps open() from waiting on a FIFO or a device before fstat can refuse it; on a
-// regular file it changes nothing, so it stays set.
-constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC;
+// Every open: O_NOCTTY so that a terminal is never taken as the controlling one; O_NONBLOCK so
+// that open() never waits on a FIFO or a device swapped in after the check before it (fstat
+// refuses it then). On a regular file neither changes anything.
+constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+// The resolved names kept; the programs ask for a handful.
+constexpr std::size_t kResolvedNamesKept = 8;
+// How long before a scan a folder's last change must lie for the scan to be known to have seen
+// it: folder times are kept to the second or two on some file systems, so a change in the same
+// second after the scan may leave the time as it was.
+constexpr std::int64_t kSettledNanoseconds = 2'000'000'000;
 
 int SysOpen(const char* path, int flags, int mode) {
   return ::open(path, flags, mode);
@@ -73,13 +81,16 @@ int SysStat(const char* path, struct stat* info) {
 int SysWritable(const char* path) {
   return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
 }
+int SysLstat(const char* path, struct stat* info) {
+  return ::lstat(path, info);
+}
 
 long SysWrite(int fd, const void* buffer, unsigned long count) {
   return ::write(fd, buffer, count);
 }
 
-constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,     SysFstat,
-                                    SysFsync, SysClose, SysStat,   SysWritable, SysWrite};
+constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite,   SysRead,  SysFstat, SysFsync,
+                                    SysClose, SysStat,  SysWritable, SysLstat, SysWrite};
 FileCalls& calls = platformState.fileCalls;
 
 // Repeats a system call that a signal interrupted before it did anything. close is never passed
@@ -120,14 +131,34 @@ int OpenPath(const std::string& path, int flags, int mode = 0) {
   return RetryInterrupted([&] { return calls.open(path.c_str(), flags | kOpenFlags, mode); });
 }
 
-// The identity of an open file; anything but a regular file is refused as an access error.
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Before a path is opened: what it reaches (links followed) must be a regular file, since only
+// opening a device can rewind a tape, hang up a line or arm a watchdog. Returns false when nothing
+// is there (errno ENOENT); a failure to look is reported as step failed, anything but a regular
+// file as an access error at step kind.
+bool RegularBeforeOpen(const std::string& path, FileStep failed, FileStep kind) {
+  activePath = path;
+  struct stat info {};
+  if (RetryInterrupted([&] { return calls.stat(path.c_str(), &info); }) != 0) {
+    if (errno == ENOENT) return false;
+    FailWith(errno, failed);
+  }
+  if (!S_ISREG(info.st_mode)) FailWith(EACCES, kind, "not a regular file");
+  return true;
+}
+
+// The identity of an open file; anything but a regular file (one put in the path's place after
+// it was checked) is refused as an access error.
 FileIdentity RegularFileIdentity(FileHandle& handle, FileStep step) {
   struct stat info {};
   if (RetryInterrupted([&] { return calls.fstat(handle.Get(), &info); }) != 0) {
     FailClosing(handle, errno, step);
   }
   if (!S_ISREG(info.st_mode)) FailClosing(handle, EACCES, step, "not a regular file");
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return IdentityOf(info);
 }
 
 std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer,
@@ -189,6 +220,56 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::int64_t Nanoseconds(const timespec& time) {
+  return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+// Whether a name resolved before still reaches what it reached then, by a look at the folder
+// and at the entry alone: the entry found is still there under its name, or, when nothing
+// matched, the folder has not changed since.
+bool StillResolved(const ResolvedName& resolved) {
+  struct stat folder {};
+  if (calls.stat(".", &folder) != 0 || IdentityOf(folder) != resolved.folder) return false;
+  if (!resolved.found) {
+    return resolved.folderSettled &&
+           Nanoseconds(folder.st_mtim) == Nanoseconds(resolved.folderChanged);
+  }
+  struct stat entry {};
+  return calls.lstat(resolved.path.c_str(), &entry) == 0 && IdentityOf(entry) == resolved.entry;
+}
+
+// Reads the whole folder for the entries that match name.
+ResolvedName ScanFolder(std::string_view name) {
+  ResolvedName resolved;
+  resolved.name = std::string(name);
+  // The clock and the folder are looked at before the folder is read, so that a change made
+  // during the reading shows as a later time.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct stat folder {};
+  const bool folderKnown = calls.stat(".", &folder) == 0;
+  std::string best;
+  if (DIR* dir = opendir(".")) {
+    while (const dirent* entry = readdir(dir)) {
+      std::string_view candidate = entry->d_name;
+      if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+        best = std::string(candidate);
+      }
+    }
+    closedir(dir);
+  }
+  resolved.path = best.empty() ? resolved.name : best;
+  struct stat entry {};
+  resolved.found = !best.empty() && calls.lstat(best.c_str(), &entry) == 0;
+  resolved.entry = IdentityOf(entry);
+  if (folderKnown) {
+    resolved.folder = IdentityOf(folder);
+    resolved.folderChanged = folder.st_mtim;
+    resolved.folderSettled = Nanoseconds(now) - Nanoseconds(folder.st_mtim) >= kSettledNanoseconds;
+  }
+  return resolved;
+}
+
 }  // namespace
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -226,17 +307,15 @@ std::string_view FileErrorMessage(int error) {
 }
 
 std::string ResolveFileName(std::string_view name) {
-  std::string best;
-  if (DIR* dir = opendir(".")) {
-    while (const dirent* entry = readdir(dir)) {
-      std::string_view candidate = entry->d_name;
-      if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-        best = std::string(candidate);
-      }
-    }
-    closedir(dir);
+  std::vector<ResolvedName>& kept = platformState.run.resolvedNames;
+  for (ResolvedName& resolved : kept) {
+    if (resolved.name != name) continue;
+    if (!StillResolved(resolved)) resolved = ScanFolder(name);
+    return resolved.path;
   }
-  return best.empty() ? std::string(name) : best;
+  if (kept.size() >= kResolvedNamesKept) kept.erase(kept.begin());
+  kept.push_back(ScanFolder(name));
+  return kept.back().path;
 }
 
 void SetReadOnlyData(bool readOnly) {
@@ -250,17 +329,19 @@ bool ReadOnlyData() {
 ByteFile OpenByteFile(std::string_view name) {
   const std::string path = ResolveFileName(name);
   ByteFile file;
+  const bool exists = RegularBeforeOpen(path, kStepOpenByte, kStepKind);
   if (ReadOnlyData()) {
+    if (!exists) return file;  // reads as empty; nothing is created
     const int fd = OpenPath(path, O_RDONLY);
-    if (fd < 0 && errno == ENOENT) return file;  // reads as empty; nothing is created
+    if (fd < 0 && errno == ENOENT) return file;
     if (fd < 0) FailWith(errno, kStepOpenByte);
     file.handle = FileHandle(fd);
     file.identity = RegularFileIdentity(file.handle, kStepKind);
     return file;
   }
-  int fd = OpenPath(path, O_RDWR);
+  int fd = exists ? OpenPath(path, O_RDWR) : -1;
   file.writable = fd >= 0;
-  if (fd < 0 && errno == ENOENT) {
+  if (fd < 0 && (!exists || errno == ENOENT)) {
     // Nothing is there, or a symlink that leads nowhere: only a new file of this folder is made,
     // never one at a link's target. A link in the way fails with EEXIST.
     fd = OpenPath(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
@@ -283,9 +364,13 @@ ByteFile OpenByteFile(std::string_view name) {
 
 ByteFile OpenLoadedByteFile(std::string_view name, const FileIdentity& loaded) {
   const std::string path = ResolveFileName(name);
-  const int fd = OpenPath(path, O_RDWR);
   // A missing file is not the one loaded, whatever might be created in its place.
-  if (fd < 0 && errno == ENOENT) FailWith(EACCES, kStepOpenLoaded, "it is gone since it was read");
+  const char* gone = "it is gone since it was read";
+  if (!RegularBeforeOpen(path, kStepOpenLoaded, kStepOpenLoaded)) {
+    FailWith(EACCES, kStepOpenLoaded, gone);
+  }
+  const int fd = OpenPath(path, O_RDWR);
+  if (fd < 0 && errno == ENOENT) FailWith(EACCES, kStepOpenLoaded, gone);
   if (fd < 0) FailWith(errno, kStepOpenLoaded);
   ByteFile file;
   file.handle = FileHandle(fd);
@@ -348,6 +433,7 @@ void CloseByteFile(ByteFile& file) {
 
 TextFile OpenTextFile(std::string_view name) {
   const std::string path = ResolveFileName(name);
+  if (!RegularBeforeOpen(path, kStepOpenText, kStepTextKind)) FailWith(ENOENT, kStepOpenText);
   const int fd = OpenPath(path, O_RDONLY);
   if (fd < 0) FailWith(errno, kStepOpenText);
   TextFile file;
@@ -409,6 +495,11 @@ std::optional<std::uint8_t> PeekByteAt(std::string_view name, std::int64_t offse
   if (offset < 0) return std::nullopt;
   const std::string path = ResolveFileName(name);
   // Not through OpenPath: a look for display is not the step a report would name.
+  struct stat checked {};
+  if (RetryInterrupted([&] { return calls.stat(path.c_str(), &checked); }) != 0 ||
+      !S_ISREG(checked.st_mode)) {
+    return std::nullopt;
+  }
   FileHandle handle(
       RetryInterrupted([&] { return calls.open(path.c_str(), O_RDONLY | kOpenFlags, 0); }));
   if (!handle.IsOpen()) return std::nullopt;

@@ -1,7 +1,8 @@
 // Files in the current directory: case-insensitive names, positioned byte access that opens and
 // closes the file for every access, and sequential text items for the description reader.
-// Only regular files are opened (symlinks followed); anything else, and every other failure, ends
-// the program with the error report.
+// Only regular files are opened (symlinks followed): a name is checked to reach one before it is
+// opened, so that no device or FIFO is ever opened, and the open descriptor is checked again.
+// Anything else, and every other failure, ends the program with the error report.
 #pragma once
 
 #include <sys/stat.h>
@@ -18,6 +19,9 @@ namespace platform {
 
 // The path a name reaches in the current directory: among the existing entries whose names match
 // it without regard to case, the first in byte order; when none exists, the name as given.
+// The folder is read once per name: later calls give the same entry while it is still there
+// under that name (the same entry, links not followed, in the same folder), and a name that
+// matched nothing while the folder has not changed; only otherwise is the folder read again.
 std::string ResolveFileName(std::string_view name);
 
 // Owns one open descriptor: moves but never copies, and closes it when it goes out of scope. That
@@ -120,6 +124,7 @@ struct FileCalls {
   int (*stat)(const char* path, struct stat* info);
   // 0 when this user may write the file; otherwise -1 with errno set.
   int (*writable)(const char* path);
+  int (*lstat)(const char* path, struct stat* info);
   // Appends to the change journal (the data file is written with pwrite only).
   long (*write)(int fd, const void* buffer, unsigned long count);
 };

@@ -9,6 +9,7 @@
 
 #include "platform/below.h"
 #include "platform/console.h"
+#include "platform/escape.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -74,6 +75,9 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
   report.cause = cause;
   const bool onScreen = Console().textMode && HostScreenActive();
   if (onScreen) {
+    // Row 25 lies outside the text area: a line end there does not scroll, so each line of the
+    // report would overwrite the one before. From there the report starts as from row 24.
+    if (Console().row > kScrollRows) SetCursor(kScrollRows, 1);
     WriteLine("");
     WriteClearingRow(report.line);
     WriteLine("");
@@ -157,29 +161,32 @@ void NoteAtExit(std::string_view line) {
 }
 
 std::string ExitNotes(std::string_view program, std::string_view folder) {
+  // Every name here comes from outside (the command's name, the folder, the file as found, the
+  // system's reason) and could hold bytes that act on the terminal.
+  const std::string name = EscapeForTerminal(program);
+  const std::string in = " in " + EscapeForTerminal(folder);
   std::string notes;
   if (!report.line.empty()) {
     notes += report.line + "\n";
-    notes += std::string(program) + ": ";
-    if (!report.cause.file.empty()) notes += report.cause.file + ": ";
+    notes += name + ": ";
+    if (!report.cause.file.empty()) notes += EscapeForTerminal(report.cause.file) + ": ";
     notes += report.message;
-    if (!report.cause.reason.empty()) notes += " (" + report.cause.reason + ")";
-    notes += " in " + std::string(folder) + "\n";
+    if (!report.cause.reason.empty()) notes += " (" + EscapeForTerminal(report.cause.reason) + ")";
+    notes += in + "\n";
   }
-  for (const std::string& name : report.createdFiles) {
-    notes += std::string(program) + ": created " + name + " in " + std::string(folder) +
-             "; it was not there\n";
+  for (const std::string& created : report.createdFiles) {
+    notes += name;
+    notes += ": created " + EscapeForTerminal(created);
+    notes += in + "; it was not there\n";
   }
   for (const std::string& note : report.notes) notes += note;
   return notes;
 }
 
 void WriteExitNotes() {
-  std::string folder = "the current folder";
-  if (char* path = getcwd(nullptr, 0)) {
-    folder = path;
-    std::free(path);
-  }
+  // The folder as it was named at the start: by the end it may be gone or renamed.
+  const std::string& started = platformState.startFolder;
+  const std::string folder = started.empty() ? "the current folder" : started;
   const std::string notes = ExitNotes(program_invocation_short_name, folder);
   if (!notes.empty()) {
     std::fflush(stdout);
@@ -189,6 +196,10 @@ void WriteExitNotes() {
 }
 
 int RunProgram(void (*start)()) {
+  if (char* path = getcwd(nullptr, 0)) {
+    platformState.startFolder = path;
+    std::free(path);
+  }
   HostBeginProgram();
   int status = 0;
   try {

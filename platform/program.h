@@ -65,11 +65,12 @@ sigset_t EndingSignals();
 void BeginCritical();
 void EndCritical();
 
-// Writes ExitNotes for this program and folder to standard error, once the terminal is given back.
+// Writes ExitNotes for this program to standard error, once the terminal is given back; the
+// folder is named as RunProgram found it at the start, even when it is gone or renamed since.
 void WriteExitNotes();
 
-// Runs a program's start-up until it ends, gives the terminal back, writes the exit notes to
-// standard error and returns the exit status.
+// Remembers the current folder, runs a program's start-up until it ends, gives the terminal back,
+// writes the exit notes to standard error and returns the exit status.
 int RunProgram(void (*start)());
 
 }  // namespace platform

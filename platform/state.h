@@ -5,6 +5,7 @@
 #pragma once
 
 #include <signal.h>
+#include <time.h>
 
 #include <array>
 #include <string>
@@ -32,6 +33,17 @@ struct ReportState {
   std::vector<std::string> notes;         // more lines for standard error at the end
 };
 
+// A case-blind file name as the file layer last resolved it, with what shows it still holds.
+struct ResolvedName {
+  std::string name;            // as asked for
+  std::string path;            // the entry it reached, or the name as given when none matched
+  bool found = false;          // an entry matched
+  FileIdentity entry;          // that entry itself, links not followed
+  FileIdentity folder;         // the current folder it was resolved in
+  timespec folderChanged{};    // the folder's last change then
+  bool folderSettled = false;  // that change was long enough before the scan to tell it apart
+};
+
 // What one program run leaves behind; ResetPlatformState empties it.
 struct RunState {
   ConsoleState console;
@@ -40,6 +52,7 @@ struct RunState {
   ReportState report;
   std::string fileAtWork;     // the file the file layer last opened, named by its reports
   bool readOnlyData = false;  // -R: data files are opened for reading only, never created
+  std::vector<ResolvedName> resolvedNames;  // the few names the file layer resolved, newest last
 };
 
 struct CriticalSection {
@@ -52,6 +65,7 @@ struct PlatformState {
   FileCalls fileCalls = SystemFileCalls();
   SpeakerClock clock = MonotonicClock();
   std::string moduleName = "        ";
+  std::string startFolder;  // the current folder as named when the program started, or empty
   CriticalSection critical;
   RunState run;
 };

@@ -44,10 +44,6 @@ bool Flag(const char* name) {
   return tigetflag(name) > 0;
 }
 
-void TerminfoCursor(int row, int column, std::string& out) {
-  out = Unpadded(tiparm(tigetstr("cup"), row, column));
-}
-
 // The glyph of every code: UTF-8 where the terminal takes it and the character is one column
 // wide; otherwise ASCII, or a letter of the line-drawing set where "acsc" maps it (and an ASCII
 // stand-in where it does not). Returns whether any glyph is in the line-drawing set.
@@ -84,6 +80,24 @@ bool FillGlyphs(bool utf8, Capabilities& caps) {
   return usesAcs;
 }
 
+// The color strings by ANSI color number: the terminal's own colors, or with kPalette256 the
+// palette entries nearest to VGA's. Direct-color descriptions take a color as 0xRRGGBB, where a
+// value below 8 still selects one of the terminal's own: black goes one step above it, which shows
+// the same.
+void FillColors(ColorMode colors, const char* setaf, const char* setab, Capabilities& caps) {
+  const bool direct = Flag("RGB") || tigetnum("colors") > 256;
+  for (int color = 0; color < 16; ++color) {
+    if (color >= 8 && colors == ColorMode::kEight) break;
+    int value = color;
+    if (colors == ColorMode::kPalette256) {
+      value = PaletteEntry(color);
+      if (direct) value = std::max(static_cast<int>(PaletteRgb(value)), 0x010101);
+    }
+    caps.foreground[color] = Unpadded(tiparm(setaf, value));
+    if (color < 8) caps.background[color] = Unpadded(tiparm(setab, value));
+  }
+}
+
 }  // namespace
 
 bool LoadTerminalDescription() {
@@ -96,18 +110,25 @@ std::string TerminfoString(const char* name) {
   return Unpadded(tigetstr(name));
 }
 
+void CursorAddressOf(int row, int column, std::string& out) {
+  out = Unpadded(tiparm(tigetstr("cup"), row, column));
+}
+
 ColorMode ChooseColorMode() {
   const char* noColor = std::getenv("NO_COLOR");
   if (noColor != nullptr && *noColor != '\0') return ColorMode::kNone;
   const int colors = tigetnum("colors");
   const int pairs = tigetnum("pairs");
+  const char* own = std::getenv("KVQ_TERMINAL_COLORS");
+  const bool ownColors = own != nullptr && *own != '\0';
+  if (colors >= 256 && pairs >= 128 && !ownColors) return ColorMode::kPalette256;
   if (colors >= 16 && pairs >= 128) return ColorMode::kSixteen;
   if (colors >= 8 && pairs >= 64) return ColorMode::kEight;
   return ColorMode::kNone;
 }
 
 bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps) {
-  caps.cursorAddress = TerminfoCursor;
+  caps.cursorAddress = CursorAddressOf;
   caps.clearScreen = TerminfoString("clear");
   caps.clearToLineEnd = TerminfoString("el");
   caps.backColorErase = Flag("bce");
@@ -120,6 +141,7 @@ bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps) {
   if (usesAcs) {
     caps.enterAcs = TerminfoString("smacs");
     caps.exitAcs = TerminfoString("rmacs");
+    caps.enableAcs = TerminfoString("enacs");
     if (caps.enterAcs.empty() || caps.exitAcs.empty()) return false;
   }
   if (colors == ColorMode::kNone) {
@@ -135,10 +157,16 @@ bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps) {
     caps.bold = TerminfoString("bold");
     if (caps.bold.empty() || (noColorVideo & kNoColorBold) != 0) return false;
   }
-  for (int color = 0; color < 16; ++color) {
-    if (color >= 8 && colors == ColorMode::kEight) break;
-    caps.foreground[color] = Unpadded(tiparm(setaf, color));
-    if (color < 8) caps.background[color] = Unpadded(tiparm(setab, color));
+  FillColors(colors, setaf, setab, caps);
+  if (colors == ColorMode::kPalette256) {
+    caps.reverse = TerminfoString("rev");
+    caps.reverseHighlight = !caps.reverse.empty();
+    // Where standout is reverse video and ends with the sequence that ends reverse video alone,
+    // that is used; otherwise sgr0 ends it.
+    const std::string exitStandout = TerminfoString("rmso");
+    if (caps.reverse == TerminfoString("smso") && exitStandout == "\x1b[27m") {
+      caps.exitReverse = exitStandout;
+    }
   }
   return true;
 }
@@ -148,12 +176,27 @@ SessionStrings ReadSessionStrings() {
   const std::string alternate = TerminfoString("smcup");
   const std::string leaveAlternate = TerminfoString("rmcup");
   strings.alternateScreen = !alternate.empty() && !leaveAlternate.empty();
-  strings.enter = alternate + TerminfoString("smkx") + TerminfoString("cnorm");
+  // Bracketed paste marks a paste, so that it is dropped whole; Alt as an Esc before the key
+  // (xterm's mode 1036) makes Alt-Q arrive as Esc q. Both where the description names bracketed
+  // paste or uses xterm's private mode for the alternate screen: terminals of that family ignore
+  // the private modes they do not know.
+  const bool xtermModes = !TerminfoString("BE").empty() || alternate.starts_with("\x1b[?1049h");
+  if (xtermModes) {
+    const std::string pasteOn = TerminfoString("BE");
+    const std::string pasteOff = TerminfoString("BD");
+    strings.modesOn = (pasteOn.empty() ? std::string("\x1b[?2004h") : pasteOn) + "\x1b[?1036h";
+    strings.modesOff = (pasteOff.empty() ? std::string("\x1b[?2004l") : pasteOff) + "\x1b[?1036l";
+  }
+  strings.enter = alternate + TerminfoString("smkx") + TerminfoString("cnorm") + strings.modesOn;
   const std::string reset = TerminfoString("sgr0");
   const std::string exitAcs = TerminfoString("rmacs");
-  strings.leave = TerminfoString("rmkx");
+  strings.leave = strings.modesOff + TerminfoString("rmkx");
   if (reset.find(exitAcs) == std::string::npos) strings.leave += exitAcs;
-  strings.leave += reset + TerminfoString("cnorm") + leaveAlternate;
+  strings.leave += reset + TerminfoString("cnorm");
+  // A terminal that ignores the switch back (GNU screen with altscreen off) then shows a clean
+  // screen, not the editor's last one.
+  if (strings.alternateScreen) strings.leave += TerminfoString("clear");
+  strings.leave += leaveAlternate;
   return strings;
 }
 

@@ -15,6 +15,8 @@ bool LoadTerminalDescription();
 // A string of the loaded description without its padding marks ("$<5>", which no
 // pseudo-terminal needs); empty where the description has none.
 std::string TerminfoString(const char* name);
+// The bytes that put the cursor at row, column (0-based), from "cup".
+void CursorAddressOf(int row, int column, std::string& out);
 // The colors the session shows: none where NO_COLOR is set, 16 or 8 where the description has
 // them with enough color pairs, none otherwise.
 ColorMode ChooseColorMode();
@@ -24,10 +26,14 @@ ColorMode ChooseColorMode();
 // that excludes colors, or a string it needs missing.
 bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps);
 // The bytes that begin a screen session (the alternate screen, the keypad's keys, the normal
-// cursor) and that end it; whether it is on an alternate screen, which leaving it takes away.
+// cursor, bracketed paste and Alt as Esc where the terminal has them) and that end it; whether it
+// is on an alternate screen, which leaving it takes away. The modes of bracketed paste and Alt
+// are also apart, for ncurses' sessions, where ncurses sends the rest.
 struct SessionStrings {
   std::string enter;
   std::string leave;
+  std::string modesOn;
+  std::string modesOff;
   bool alternateScreen = false;
 };
 SessionStrings ReadSessionStrings();

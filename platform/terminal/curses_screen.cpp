@@ -30,12 +30,18 @@ void SetUpColors() {
     screen.colors = ColorMode::kNone;
     return;
   }
-  const int foregrounds = screen.colors == ColorMode::kSixteen ? 16 : 8;
+  const bool palette = screen.colors == ColorMode::kPalette256 && COLORS >= 256;
+  if (screen.colors == ColorMode::kPalette256 && !palette) screen.colors = ColorMode::kSixteen;
+  const int foregrounds = screen.colors == ColorMode::kEight ? 8 : 16;
   screen.cursesExactPairs = COLOR_PAIRS > foregrounds * 8;
+  // With the 256-color palette, each ANSI color is drawn with its entry nearest to VGA's.
+  const auto color = [palette](int ansi) {
+    return static_cast<short>(palette ? PaletteEntry(ansi) : ansi);
+  };
   for (int fg = 0; fg < foregrounds; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       const short pair = PairOf(fg, bg);
-      if (pair != 0) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+      if (pair != 0) init_pair(pair, color(fg), color(bg));
     }
   }
 }
@@ -82,6 +88,10 @@ bool StartCursesScreen() {
   return true;
 }
 
+void ResumeCursesScreen() {
+  reset_prog_mode();
+}
+
 void ResizeCursesScreen(int height, int width) {
   resizeterm(height, width);
   werase(stdscr);
@@ -93,7 +103,7 @@ void DrawCursesFrame(const FrameCells* shown, const FrameCells& next, const Rows
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       const Cell& cell = next[r][c];
-      if (shown && (*shown)[r][c] == cell) continue;
+      if ((shown && (*shown)[r][c] == cell) || cell == kTerminalsOwnCell) continue;
       DrawGlyph(r, c, cell.code, PaletteLook(screen.colors, cell.fg, cell.bg));
     }
   }

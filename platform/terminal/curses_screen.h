@@ -13,6 +13,8 @@ namespace platform::terminal {
 // ncurses cannot start.
 bool StartCursesScreen();
 void ResizeCursesScreen(int height, int width);
+// Sets ncurses' terminal modes again after a stop.
+void ResumeCursesScreen();
 // Draws next where it differs from shown (all of it where shown is null), the rows below the
 // same way, and places the cursor (0-based).
 void DrawCursesFrame(const FrameCells* shown, const FrameCells& next, const RowsBelow* shownBelow,

@@ -33,8 +33,12 @@ bool EndsInSgr(std::string_view text) {
   return start != std::string_view::npos && IsSgr(text.substr(start));
 }
 
+bool IsOwn(const Cell& cell) {
+  return cell == kTerminalsOwnCell;
+}
+
 const Look& LookOf(const FrameWriter& w, const Cell& cell) {
-  return w.looks[cell.fg & 15][cell.bg & 7];
+  return IsOwn(cell) ? kDefaultLook : w.looks[cell.fg & 15][cell.bg & 7];
 }
 
 const std::string& CursorAt(FrameWriter& w, int row, int column) {
@@ -84,8 +88,13 @@ void SetLook(FrameWriter& w, const Look& wanted) {
     s.look = wanted;
     return;
   }
-  if (!s.lookKnown || (s.look.bold && !wanted.bold) || (s.look.reverse && !wanted.reverse)) {
+  const bool endsReverse = s.look.reverse && !wanted.reverse;
+  if (!s.lookKnown || (s.look.bold && !wanted.bold) ||
+      (endsReverse && w.caps.exitReverse.empty())) {
     ResetAttributes(w);
+  } else if (endsReverse) {
+    AppendSgr(w, w.caps.exitReverse, w.sgrExitReverse);
+    s.look.reverse = false;
   }
   if (wanted.bold && !s.look.bold) AppendSgr(w, w.caps.bold, w.sgrBold);
   if (wanted.reverse && !s.look.reverse) AppendSgr(w, w.caps.reverse, w.sgrReverse);
@@ -103,6 +112,13 @@ void SetLook(FrameWriter& w, const Look& wanted) {
 void SetAcs(FrameWriter& w, bool on) {
   const AcsState wanted = on ? AcsState::kOn : AcsState::kOff;
   if (w.state.acs == wanted) return;
+  // The line-drawing set is designated before the first shift into it, and again after the
+  // terminal may have been reset.
+  if (on && !w.state.acsEnabled) {
+    w.out += w.caps.enableAcs;
+    w.state.sgrOpenAt = std::string::npos;
+    w.state.acsEnabled = true;
+  }
   w.out += on ? w.caps.enterAcs : w.caps.exitAcs;
   w.state.acs = wanted;
 }
@@ -142,7 +158,8 @@ void MoveTo(FrameWriter& w, int row, int column) {
 void ReachCell(FrameWriter& w, const Cell* cells, int row, int column) {
   TerminalState& s = w.state;
   if (s.row == row && s.column == column) return;
-  if (s.row == row && s.column >= 0 && s.column < column && s.lookKnown) {
+  if (s.row == row && s.column >= 0 && s.column < column && s.lookKnown &&
+      std::none_of(cells + s.column, cells + column, IsOwn)) {
     const std::size_t start = w.out.size();
     const TerminalState saved = s;
     MoveTo(w, row, column);
@@ -166,6 +183,7 @@ void ReachCell(FrameWriter& w, const Cell* cells, int row, int column) {
 // Whether the terminal shows the two cells alike: the same glyph in the same look, or blanks on the
 // same background.
 bool ShowAlike(const FrameWriter& w, const Cell& a, const Cell& b) {
+  if (IsOwn(a) || IsOwn(b)) return a == b;
   if (w.glyphClass[a.code] != w.glyphClass[b.code]) return false;
   const Look& lookA = LookOf(w, a);
   const Look& lookB = LookOf(w, b);
@@ -176,6 +194,9 @@ bool ShowAlike(const FrameWriter& w, const Cell& a, const Cell& b) {
 // Whether the cell must be written: it shows otherwise than before it did (where before is given),
 // or than on the screen cleared with the look cleared (where that is given).
 bool NeedsWriting(const FrameWriter& w, const Cell* before, const Look* cleared, const Cell& cell) {
+  // What the terminal shows there stays, unless it may have been lost: then a blank in the
+  // terminal's own colors, as a session starts with.
+  if (IsOwn(cell)) return before == nullptr && w.ownCellsLost;
   if (before) return !(*before == cell || ShowAlike(w, *before, cell));
   if (!cleared || !w.blankGlyph[cell.code]) return true;
   const Look& look = LookOf(w, cell);
@@ -183,14 +204,14 @@ bool NeedsWriting(const FrameWriter& w, const Cell* before, const Look* cleared,
 }
 
 // The first column from which the row is blanks on one background, which clearing to the line
-// end can give, or kColumns.
+// end can give, or kColumns. The terminal's own cells are no blanks: clearing would change them.
 int BlankTailStart(const FrameWriter& w, const Cell* cells) {
   const Look& last = LookOf(w, cells[kColumns - 1]);
   int start = kColumns;
   while (start > 0) {
     const Cell& cell = cells[start - 1];
     const Look& look = LookOf(w, cell);
-    if (!w.blankGlyph[cell.code] || look.reverse || look.bg != last.bg) break;
+    if (IsOwn(cell) || !w.blankGlyph[cell.code] || look.reverse || look.bg != last.bg) break;
     --start;
   }
   return start;
@@ -212,12 +233,15 @@ bool ClearedRowEnd(FrameWriter& w, const Cell* before, const Look* cleared, cons
   return true;
 }
 
-// Writes the cells of next that NeedsWriting finds, row by row; rows that equal previous are
-// skipped whole.
+// Writes the cells of next that NeedsWriting finds, row by row from the top, or from the bottom
+// where upward; rows that equal previous are skipped whole. On a wider terminal clearing to the
+// line end would reach past the frame: there the blanks are written.
 void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& next,
-                const Look* cleared) {
-  const bool canClearRowEnd = !w.caps.clearToLineEnd.empty() && w.erasesInColor;
-  for (int r = 0; r < kRows; ++r) {
+                const Look* cleared, bool upward = false) {
+  const bool canClearRowEnd =
+      !w.caps.clearToLineEnd.empty() && w.erasesInColor && !w.widerThanFrame;
+  for (int i = 0; i < kRows; ++i) {
+    const int r = upward ? kRows - 1 - i : i;
     const Cell* cells = next[r];
     const Cell* before = previous ? (*previous)[r] : nullptr;
     if (before && std::memcmp(before, cells, sizeof next[r]) == 0) continue;
@@ -237,10 +261,8 @@ void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& ne
 }
 
 // The look to clear the screen with: the background most blanks have, which clearing gives them
-// all at once, and the foreground most cells on that background have. Beyond a smaller frame
-// nothing may show: there the terminal's own colors.
+// all at once, and the foreground most cells on that background have.
 Look ClearingLook(const FrameWriter& w, const FrameCells& cells) {
-  if (w.clearsBeyondFrame) return kDefaultLook;
   int blanks[8] = {};
   int cellsOn[8][16] = {};
   for (const auto& row : cells) {
@@ -321,11 +343,10 @@ void WriteRowBelow(FrameWriter& w, int row, const BelowCodes& before, bool known
   while (blankTail > 0 && w.blankGlyph[next[blankTail - 1]]) --blankTail;
   for (int c = 0; c < kColumns; ++c) {
     if (!differs(c)) continue;
-    if (c >= blankTail && !w.caps.clearToLineEnd.empty()) {
+    if (c >= blankTail && !w.caps.clearToLineEnd.empty() && !w.widerThanFrame) {
       int last = kColumns - 1;
       while (!differs(last)) --last;
-      // Without what the row showed, the terminal's columns past the frame are cleared too.
-      if (!known || static_cast<std::size_t>(last + 1 - c) > w.caps.clearToLineEnd.size()) {
+      if (static_cast<std::size_t>(last + 1 - c) > w.caps.clearToLineEnd.size()) {
         ReachBelow(w, next, row, c);
         SetLook(w, kDefaultLook);
         w.out += w.caps.clearToLineEnd;
@@ -338,6 +359,7 @@ void WriteRowBelow(FrameWriter& w, int row, const BelowCodes& before, bool known
 }
 
 // Draws the rows below the frame where they differ from what they show.
+// (On a wider terminal clearing to the line end would reach past the frame's columns.)
 void WriteRowsBelow(FrameWriter& w, const RowsBelow* shown, const RowsBelow& below) {
   const int count = std::clamp(below.count, 0, kRowsBelowLimit);
   for (int i = 0; i < count; ++i) {
@@ -371,12 +393,16 @@ void KeepShorter(FrameWriter& w, const TerminalState& from, std::string& keep, D
   w.state = kept;
 }
 
-bool ClearingHelps(const FrameWriter& w) {
-  return !w.caps.clearScreen.empty() && w.erasesInColor;
+// Whether clearing the whole screen may help: not where the terminal is larger than the frame or
+// shows its own cells in it, which clearing would change.
+bool ClearingHelps(const FrameWriter& w, const FrameCells& next) {
+  if (w.caps.clearScreen.empty() || !w.erasesInColor || w.largerThanFrame) return false;
+  const Cell* first = &next[0][0];
+  return std::none_of(first, first + static_cast<std::ptrdiff_t>(kRows) * kColumns, IsOwn);
 }
 
 // Writes the whole screen, the rows below and places the cursor, into the empty out, in whichever
-// way takes fewer bytes. A terminal larger than the frame is always cleared where it can be.
+// way takes fewer bytes.
 void WriteWholeShortest(FrameWriter& w, const FrameCells& next, const RowsBelow& below,
                         int cursorRow, int cursorColumn) {
   RowsBelow cleared;  // what a cleared screen shows below the frame
@@ -385,14 +411,10 @@ void WriteWholeShortest(FrameWriter& w, const FrameCells& next, const RowsBelow&
     WriteWhole(w, next, true);
     FinishFrame(w, &cleared, below, cursorRow, cursorColumn);
   };
-  if (w.clearsBeyondFrame && !w.caps.clearScreen.empty()) {
-    clearFirst();
-    return;
-  }
   const TerminalState before = w.state;
   WriteWhole(w, next, false);
   FinishFrame(w, nullptr, below, cursorRow, cursorColumn);
-  if (ClearingHelps(w)) KeepShorter(w, before, w.spareWhole, clearFirst);
+  if (ClearingHelps(w, next)) KeepShorter(w, before, w.spareWhole, clearFirst);
 }
 
 // Whether sgr0 is a select-graphic sequence that resets everything, colors included.
@@ -409,7 +431,16 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   FrameWriter& w = writer;
   w.caps = std::move(caps);
   for (int fg = 0; fg < 16; ++fg) {
-    for (int bg = 0; bg < 8; ++bg) w.looks[fg][bg] = PaletteLook(w.caps.colors, fg, bg);
+    for (int bg = 0; bg < 8; ++bg) {
+      Look& look = w.looks[fg][bg];
+      look = PaletteLook(w.caps.colors, fg, bg);
+      // A dark color on light grey as the reverse of light grey on it: "rev" is shorter than
+      // the two colors where those take many bytes.
+      if (w.caps.reverseHighlight && bg == 7 && fg < 8 && look.fg >= 0) {
+        look = PaletteLook(w.caps.colors, 7, fg);
+        look.reverse = true;
+      }
+    }
   }
   w.usesAcs = false;
   for (int code = 0; code < 256; ++code) {
@@ -429,12 +460,11 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
       !w.caps.exitAcs.empty() && w.caps.resetAttributes.find(w.caps.exitAcs) != std::string::npos;
   w.resetEndsInSgr = EndsInSgr(w.caps.resetAttributes);
   w.resetGivesOwnColors = ResetsColors(w.caps.resetAttributes);
-  for (int color = 0; color < 16; ++color)
-    w.sgrForeground[color] = IsSgr(w.caps.foreground[color]);
-  for (int color = 0; color < 8; ++color)
-    w.sgrBackground[color] = IsSgr(w.caps.background[color]);
+  for (int color = 0; color < 16; ++color) w.sgrForeground[color] = IsSgr(w.caps.foreground[color]);
+  for (int color = 0; color < 8; ++color) w.sgrBackground[color] = IsSgr(w.caps.background[color]);
   w.sgrBold = IsSgr(w.caps.bold);
   w.sgrReverse = IsSgr(w.caps.reverse);
+  w.sgrExitReverse = IsSgr(w.caps.exitReverse);
   w.sgrDefaultColors = IsSgr(w.caps.defaultColors);
   for (auto& row : w.cursorAt) {
     for (std::string& text : row) text.clear();
@@ -443,15 +473,18 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   w.spare.reserve(kOutReserve);
   w.spareWhole.reserve(kOutReserve);
   w.state = TerminalState{};
+  w.anyFrame = w.ownCellsLost = false;
 }
 
 void ForgetTerminalState(FrameWriter& writer) {
+  writer.ownCellsLost = writer.anyFrame;
   writer.state = TerminalState{};
   writer.state.acs = writer.usesAcs ? AcsState::kUnknown : AcsState::kOff;
 }
 
 void SetTerminalSize(FrameWriter& writer, int rows, int columns) {
-  writer.clearsBeyondFrame = rows > kRows || columns > kColumns;
+  writer.largerThanFrame = rows > kRows || columns > kColumns;
+  writer.widerThanFrame = columns > kColumns;
 }
 
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
@@ -463,12 +496,22 @@ const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
   w.out.clear();
   w.state.sgrOpenAt = std::string::npos;
   if (!previous) {
+    // A whole screen is drawn after the terminal may have been reset: the line-drawing set is
+    // designated again.
+    w.state.acsEnabled = false;
     WriteWholeShortest(w, next, below, row, column);
+    w.ownCellsLost = false;
+    w.anyFrame = true;
     return w.out;
   }
   const TerminalState before = w.state;
   WriteCells(w, previous, next, nullptr);
   FinishFrame(w, previousBelow, below, row, column);
+  // From the bottom up the looks may come in an order that needs fewer changes.
+  KeepShorter(w, before, w.spare, [&] {
+    WriteCells(w, previous, next, nullptr, true);
+    FinishFrame(w, previousBelow, below, row, column);
+  });
   if (w.out.size() > kRedrawWorthTrying) {
     // Most of the screen changed: drawing it whole may be shorter.
     KeepShorter(w, before, w.spare, [&] { WriteWholeShortest(w, next, below, row, column); });

@@ -16,6 +16,10 @@ namespace platform::terminal {
 
 using FrameCells = Cell[kRows][kColumns];
 
+// A cell of a frame that shows what the terminal showed there before the session: the writer
+// never writes it, nor clears over it. (No console cell has these colors.)
+constexpr Cell kTerminalsOwnCell = {32, 0xFF, 0xFF};
+
 // Rows below the frame that a taller terminal has: text in the terminal's own colors.
 constexpr int kRowsBelowLimit = 2;
 // (clang-tidy 14 takes the index of the implicit copy of an array member for a reserved name.)
@@ -32,15 +36,18 @@ using CursorAddress = void (*)(int row, int column, std::string& out);
 // copy of an array member for a reserved name.)
 struct Capabilities {                     // NOLINT(bugprone-reserved-identifier)
   CursorAddress cursorAddress = nullptr;  // needed
-  std::string clearScreen;       // "clear": blanks the screen and homes the cursor; may be empty
-  std::string clearToLineEnd;    // "el": blanks the rest of the row; may be empty
+  std::string clearScreen;      // "clear": blanks the screen and homes the cursor; may be empty
+  std::string clearToLineEnd;   // "el": blanks the rest of the row; may be empty
   bool backColorErase = false;  // "bce": clearing fills with the current background color
-  std::string resetAttributes;   // "sgr0"
-  std::string
-      defaultColors;   // "op": the terminal's own colors; may be empty where sgr0 gives them
-  std::string bold;     // "bold": shows the bright colors with ColorMode::kEight
-  std::string reverse;  // "rev": shows the highlighted cell with ColorMode::kNone
+  std::string resetAttributes;  // "sgr0"
+  std::string defaultColors;  // "op": the terminal's own colors; may be empty where sgr0 gives them
+  std::string bold;           // "bold": shows the bright colors with ColorMode::kEight
+  std::string reverse;        // "rev": shows the highlighted cell with ColorMode::kNone
+  std::string exitReverse;    // ends reverse video alone ("rmso" where standout is "rev"); may be
+                              // empty
+  bool reverseHighlight = false;  // a light grey background shows as reverse video of its colors
   std::string enterAcs, exitAcs;  // "smacs", "rmacs": needed when a glyph is line drawing
+  std::string enableAcs;          // "enacs": designates the line-drawing set; may be empty
   ColorMode colors = ColorMode::kNone;
   std::string foreground[16];  // "setaf" by ANSI color number; 8 are used with kEight
   std::string background[8];   // "setab" by ANSI color number
@@ -56,6 +63,7 @@ struct TerminalState {
   bool lookKnown = false;
   Look look;
   AcsState acs = AcsState::kOff;
+  bool acsEnabled = false;  // enableAcs was sent since the terminal was last known to reset
   int row = -1;
   int column = -1;
   std::size_t sgrOpenAt = std::string::npos;  // out ends with a select-graphic sequence here
@@ -69,17 +77,21 @@ struct FrameWriter {
   Look looks[16][8];                  // by the cell's foreground and background
   std::uint8_t glyphClass[256] = {};  // the first code with the same glyph
   bool blankGlyph[256] = {};
-  bool usesAcs = false;         // some glyph is in the line-drawing set
+  bool usesAcs = false;        // some glyph is in the line-drawing set
   bool erasesInColor = false;  // clearing gives the writer's looks their background
-  bool resetEndsAcs = false;    // sgr0 also selects the normal character set
+  bool resetEndsAcs = false;   // sgr0 also selects the normal character set
   bool resetEndsInSgr = false;
   bool resetGivesOwnColors = false;  // sgr0 is a select-graphic reset, colors included
   bool sgrForeground[16] = {};
   bool sgrBackground[8] = {};
   bool sgrBold = false;
   bool sgrReverse = false;
+  bool sgrExitReverse = false;
   bool sgrDefaultColors = false;
-  bool clearsBeyondFrame = false;  // the terminal is larger than the frame (SetTerminalSize)
+  bool largerThanFrame = false;  // the terminal has rows or columns past the frame
+  bool widerThanFrame = false;   // clearing to a row's end reaches past the frame's columns
+  bool anyFrame = false;         // a frame was written since SetUpFrameWriter
+  bool ownCellsLost = false;     // the terminal's own cells may show other things since that frame
   std::string cursorAt[kRows + kRowsBelowLimit]
                       [kColumns];  // cursorAddress's bytes, filled on first use
   TerminalState state;
@@ -92,10 +104,11 @@ struct FrameWriter {
 // attributes and cursor not known, as a screen session leaves it at its start.
 void SetUpFrameWriter(FrameWriter& writer, Capabilities caps);
 // The terminal may show anything now (after a resize or a stop): attributes, character set and
-// cursor are not known.
+// cursor are not known, and after a first frame the next whole one shows the terminal's own cells
+// as blanks in its own colors.
 void ForgetTerminalState(FrameWriter& writer);
-// The terminal's size. On a terminal larger than the frame a whole screen is cleared in the
-// terminal's own colors, so that nothing shows around the frame.
+// The terminal's size. On a terminal larger than the frame nothing past the frame's columns and
+// below the rows in use changes: the screen is not cleared, nor a row cleared past column 80.
 void SetTerminalSize(FrameWriter& writer, int rows, int columns);
 // The bytes that turn the previous frame, which the terminal shows, into next and then put the
 // cursor at cursorRow, cursorColumn (0-based). Without a previous frame the whole screen is drawn,

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -21,11 +23,11 @@
 namespace platform::terminal {
 namespace {
 
-// A lone Esc is settled this long after it came when nothing follows it.
-constexpr int kEscapeWaitMs = 40;
 // The PC's type-ahead store held 15 keys; further keys were lost.
 constexpr std::size_t kTypeAheadLimit = 15;
-// Reads of 256 bytes at most that emptying the type-ahead makes, so that a flood cannot hold it.
+// How often a program that runs in the background looks whether it is in the foreground again.
+constexpr int kBackgroundCheckMs = 100;
+// Reads that emptying the type-ahead makes at most, so that a flood cannot hold it.
 constexpr int kDiscardReads = 256;
 
 InputState& input = session.input;
@@ -64,41 +66,46 @@ void QueueKeys(const std::vector<std::string>& keys) {
 
 void TakeBytes(std::string_view bytes) {
   std::vector<std::string> keys;
-  const bool wasPending = DecoderPending(input.decoder);
-  DecodeBytes(input.decoder, bytes, keys);
-  if (DecoderPending(input.decoder) && (!wasPending || !keys.empty())) input.pendingSince = NowMs();
+  ReadBytes(input.reader, bytes, NowMs(), keys);
   QueueKeys(keys);
 }
 
-// An unfinished sequence that waited long enough is taken as typed (a lone Esc, an Alt key).
-void SettleEscape() {
-  if (!DecoderPending(input.decoder) || NowMs() - input.pendingSince < kEscapeWaitMs) return;
+// The keys whose run has ended (a key typed alone), and what waited long enough (a lone Esc).
+void SettleKeys() {
   std::vector<std::string> keys;
-  DecodeTimeout(input.decoder, keys);
+  ReadTime(input.reader, NowMs(), keys);
   QueueKeys(keys);
 }
 
 // Waits up to timeoutMs (-1: without limit) for input or a resize and takes in what came; true
-// when bytes came. A terminal that went away ends the program as a hangup does. A resize is
-// handled before the keys, so that keys typed after the terminal grew act.
+// when bytes came. A terminal that went away ends the program as a hangup does. A continue and a
+// resize are handled before the keys, so that keys typed after them act. In the background no
+// key is read (the read would stop the program while the shell has the terminal): the wait is
+// for the continue that brings it to the foreground.
 bool ReadInput(int timeoutMs) {
   const int wake = session.signals.wakePipe[0];
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
-  const nfds_t count = wake >= 0 ? 2 : 1;
-  const int ready = poll(fds, count, timeoutMs);
-  if (ready > 0 && count == 2 && (fds[1].revents & POLLIN)) {
+  const bool readKeys = !session.screen.background || wake < 0;
+  pollfd fds[2] = {{wake, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  pollfd* first = wake >= 0 ? &fds[0] : &fds[1];
+  const nfds_t count = (wake >= 0 ? nfds_t{1} : nfds_t{0}) + (readKeys ? nfds_t{1} : nfds_t{0});
+  const int ready = poll(first, count, timeoutMs);
+  if (ready > 0 && wake >= 0 && (fds[0].revents & POLLIN)) {
     char drain[64];
     while (read(wake, drain, sizeof drain) > 0) {
     }
   }
-  char bytes[256];
+  if ((session.signals.continued != 0 || session.screen.background) && session.screen.active) {
+    session.signals.continued = 0;
+    HandleContinue();
+  }
+  char bytes[4096];
   ssize_t got = 0;
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+  if (ready > 0 && readKeys && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) input.hungUp = true;
   }
   if (input.hungUp) throw ProgramExit{128 + SIGHUP};
-  if (session.signals.resized != 0 && session.screen.active) {
+  if (session.signals.resized != 0 && session.screen.active && !session.screen.background) {
     session.signals.resized = 0;
     HandleResize();
   }
@@ -158,15 +165,15 @@ void RegisterTerminfoKeys() {
       {"kPRV5", kKeyCtrlPageUp}, {"kNXT5", kKeyCtrlPageDown}};
   for (const KeyCap& cap : kCaps) {
     const std::string sequence = TerminfoString(cap.name);
-    if (!sequence.empty()) AddKeySequence(input.decoder, sequence, ExtendedKey(cap.code));
+    if (!sequence.empty()) AddKeySequence(input.reader.decoder, sequence, ExtendedKey(cap.code));
   }
   const std::string enter = TerminfoString("kent");
-  if (!enter.empty()) AddKeySequence(input.decoder, enter, "\r");
+  if (!enter.empty()) AddKeySequence(input.reader.decoder, enter, "\r");
 }
 
 std::string TakeKey() {
   ReadWaiting(0);
-  SettleEscape();
+  SettleKeys();
   if (input.typeAhead.empty()) return {};
   std::string key = input.typeAhead.front();
   input.typeAhead.pop_front();
@@ -174,22 +181,29 @@ std::string TakeKey() {
 }
 
 void DiscardKeys() {
-  // The start of a sequence whose rest has not come yet stays with the decoder: its rest would
+  // The keys of a run that is still coming are dropped with it, however long it goes on; the
+  // start of a sequence whose rest has not come yet stays with the decoder: its rest would
   // otherwise be taken as keys of its own.
   for (int reads = 0; reads < kDiscardReads && ReadWaiting(0); ++reads) {
   }
-  SettleEscape();
+  SettleKeys();
+  DropRun(input.reader);
   input.typeAhead.clear();
 }
 
 void AwaitKey() {
   for (;;) {
-    SettleEscape();
+    SettleKeys();
     if (!input.typeAhead.empty()) return;
     int timeoutMs = -1;
-    if (DecoderPending(input.decoder)) {
-      timeoutMs = std::max(0, static_cast<int>(input.pendingSince + kEscapeWaitMs - NowMs()) + 1);
+    const double deadline = ReaderDeadline(input.reader);
+    if (deadline != std::numeric_limits<double>::infinity()) {
+      timeoutMs = static_cast<int>(std::clamp(std::ceil(deadline - NowMs()), 0.0, 60000.0));
     }
+    // A shell brings a job that runs in the background to the foreground without a signal: the
+    // program looks again now and then.
+    if (session.screen.background)
+      timeoutMs = timeoutMs < 0 ? kBackgroundCheckMs : std::min(timeoutMs, kBackgroundCheckMs);
     ReadWaiting(timeoutMs);
   }
 }

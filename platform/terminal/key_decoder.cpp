@@ -1,6 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/keyboard.h"
 #include "platform/terminal/cp437.h"
@@ -13,6 +14,13 @@ constexpr char kEsc = kCharEsc;
 // A control sequence longer than this, counting its final byte, is garbage, not a key. It is
 // dropped whole, the same way whether it arrives in one read or in several.
 constexpr std::size_t kLongestSequence = 32;
+// Bracketed paste: Esc [ 200 ~ starts it, this ends it.
+constexpr int kPasteStart = 200;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// Alt-Q as a terminal sends it with the meta bit (0x80) on the letter instead of an Esc before
+// it: as that byte, or as the UTF-8 of that character (xterm's default in a UTF-8 locale).
+constexpr unsigned char kMetaQ = 0x80 | 'q';
+constexpr unsigned char kMetaShiftQ = 0x80 | 'Q';
 using Skip = KeyDecoder::Skip;
 
 // Modifier bits as xterm sends them (parameter value minus one).
@@ -165,7 +173,8 @@ std::size_t Unfinished(std::string_view in, Skip kind, Skip& skip) {
 }
 
 // Esc [ ...: returns the bytes used, or 0 while the sequence is not complete.
-std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys, Skip& skip) {
+std::size_t DecodeCsi(KeyDecoder& decoder, std::string_view in, std::vector<PcKey>& keys) {
+  Skip& skip = decoder.skipping;
   if (in.size() < 3) return 0;
   if (in[2] == '[') {  // the Linux console's F1 to F5: Esc [ [ A to Esc [ [ E
     if (in.size() < 4) return 0;
@@ -187,7 +196,13 @@ std::size_t DecodeCsi(std::string_view in, std::vector<PcKey>& keys, Skip& skip)
   const int mods = parameters.size() > 1 ? ModifiersOf(parameters[1]) : 0;
   switch (final) {
     case 'Z': keys.push_back(ExtendedKey(kKeyShiftTab)); break;
-    case '~': TildeKey(first, mods, keys); break;
+    case '~':
+      if (first == kPasteStart && parameters.size() == 1) {
+        decoder.pasting = true;
+        decoder.pasteBegan = true;
+      }
+      TildeKey(first, mods, keys);
+      break;
     case '^': TildeKey(first, kCtrl, keys); break;
     case '$': TildeKey(first, kShift, keys); break;
     case '@': TildeKey(first, kCtrl | kShift, keys); break;
@@ -244,7 +259,7 @@ std::size_t DecodeEscape(KeyDecoder& decoder, std::string_view in, std::vector<P
   }
   if (longerKnown) return 0;
   switch (in[1]) {
-    case '[': return DecodeCsi(in, keys, decoder.skipping);
+    case '[': return DecodeCsi(decoder, in, keys);
     case 'O': return DecodeSs3(in, keys, decoder.skipping);
     case kEsc: keys.push_back(PcKey(1, kCharEsc)); return 1;  // Esc twice: the second starts anew
     default: break;
@@ -257,11 +272,22 @@ std::size_t DecodeEscape(KeyDecoder& decoder, std::string_view in, std::vector<P
   return 1;
 }
 
-// A character typed as UTF-8 counts when code page 437 has it above the ASCII range.
+bool IsMetaQ(char32_t c) {
+  return c == kMetaQ || c == kMetaShiftQ;
+}
+
+// A character typed as UTF-8 counts when code page 437 has it above the ASCII range. The meta
+// form of q is Alt-Q, as the character (U+00F1, U+00D1) or as a lone byte that is no UTF-8.
 std::size_t DecodeTypedCharacter(std::string_view in, std::vector<PcKey>& keys) {
   char32_t character = kNotUtf8;
   const std::size_t used = DecodeUtf8(in, character);
-  if (used == 0 || character == kNotUtf8) return used;
+  if (used == 0) return 0;
+  if (IsMetaQ(character) ||
+      (character == kNotUtf8 && used == 1 && IsMetaQ(static_cast<unsigned char>(in[0])))) {
+    keys.push_back(ExtendedKey(kKeyAltQ));
+    return used;
+  }
+  if (character == kNotUtf8) return used;
   const int code = Cp437FromUnicode(character);
   if (code >= 128) keys.push_back(PcKey(1, static_cast<char>(code)));
   return used;
@@ -306,6 +332,19 @@ void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>
   std::size_t at = 0;
   while (at < decoder.pending.size()) {
     const std::string_view rest = std::string_view(decoder.pending).substr(at);
+    if (decoder.pasting) {
+      const std::size_t end = rest.find(kPasteEnd);
+      if (end != std::string_view::npos) {
+        decoder.pasting = false;
+        at += end + kPasteEnd.size();
+        continue;
+      }
+      // All is dropped but a tail that may be the start of the end marker.
+      std::size_t keep = std::min(rest.size(), kPasteEnd.size() - 1);
+      while (keep > 0 && !kPasteEnd.starts_with(rest.substr(rest.size() - keep))) --keep;
+      at += rest.size() - keep;
+      break;
+    }
     if (decoder.skipping != Skip::kNothing) {
       at += SkipRest(decoder, rest);  // uses all of rest, or ends the skipping
       continue;
@@ -319,14 +358,90 @@ void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>
 
 void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys) {
   const std::string& p = decoder.pending;
-  if (p.size() == 1 && p[0] == kEsc) {
+  if (decoder.pasting) {
+    decoder.pasting = false;  // a paste whose end never came: what comes now is typed anew
+  } else if (p.empty()) {
+    decoder.skipping = Skip::kNothing;  // the rest that was waited for did not come
+  } else if (p.size() == 1 && p[0] == kEsc) {
     keys.push_back(PcKey(1, kCharEsc));
   } else if (p.size() == 2 && p[0] == kEsc) {
     // Alt with "[" or "O" looks like the start of a sequence until the wait is over.
     if (const int alt = AltCode(p[1])) keys.push_back(ExtendedKey(alt));
+  } else if (p[0] == kEsc && (p[1] == '[' || p[1] == 'O')) {
+    // Taken as a sequence: its parameters and final byte, when they come late, are no keys.
+    decoder.skipping = p[1] == '[' ? Skip::kControlSequence : Skip::kSs3Sequence;
+  } else if (p.size() == 1 && IsMetaQ(static_cast<unsigned char>(p[0]))) {
+    keys.push_back(ExtendedKey(kKeyAltQ));  // a meta byte that looked like the start of UTF-8
   }
   decoder.pending.clear();
-  decoder.skipping = Skip::kNothing;  // what comes after the wait is typed anew
+}
+
+void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys) {
+  KeyDecoder& decoder = reader.decoder;
+  std::vector<PcKey> settled;
+  if (!decoder.pending.empty() && !decoder.pasting &&
+      nowMs >= reader.pendingSinceMs + kEscapeWaitMs) {
+    DecodeTimeout(decoder, settled);
+    // Skipping begins when the wait ran out, which may be before now.
+    if (decoder.skipping != Skip::kNothing)
+      reader.skipSinceMs = reader.pendingSinceMs + kEscapeWaitMs;
+  }
+  if (decoder.pending.empty() && decoder.skipping != Skip::kNothing &&
+      nowMs >= reader.skipSinceMs + kLateRestMs) {
+    DecodeTimeout(decoder, settled);
+  }
+  if (decoder.pasting && nowMs >= reader.lastBytesMs + kPasteQuietMs) {
+    DecodeTimeout(decoder, settled);
+    decoder.pending.clear();
+  }
+  for (const PcKey& key : settled) {
+    if (++reader.runKeys == 1) reader.runKey = key;
+  }
+  if (reader.runOpen && decoder.pending.empty() && !decoder.pasting &&
+      nowMs >= reader.lastBytesMs + kRunGapMs) {
+    reader.runOpen = false;
+    if (reader.runKeys == 1 && !reader.runDropped) keys.push_back(reader.runKey);
+  }
+}
+
+void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vector<PcKey>& keys) {
+  ReadTime(reader, nowMs, keys);
+  KeyDecoder& decoder = reader.decoder;
+  if (!reader.runOpen) {
+    reader.runOpen = true;
+    reader.runKeys = 0;
+    reader.runDropped = false;
+  }
+  const bool wasPending = !decoder.pending.empty();
+  const bool wasSkipping = decoder.skipping != Skip::kNothing;
+  std::vector<PcKey> got;
+  DecodeBytes(decoder, bytes, got);
+  if (!decoder.pending.empty() && (!wasPending || !got.empty())) reader.pendingSinceMs = nowMs;
+  if (!wasSkipping && decoder.skipping != Skip::kNothing) reader.skipSinceMs = nowMs;
+  if (decoder.pasteBegan) reader.runDropped = true;
+  decoder.pasteBegan = false;
+  for (const PcKey& key : got) {
+    if (++reader.runKeys == 1) reader.runKey = key;
+  }
+  reader.lastBytesMs = nowMs;
+}
+
+double ReaderDeadline(const KeyReader& reader) {
+  const KeyDecoder& decoder = reader.decoder;
+  double deadline = std::numeric_limits<double>::infinity();
+  if (decoder.pasting) {
+    deadline = reader.lastBytesMs + kPasteQuietMs;
+  } else if (!decoder.pending.empty()) {
+    deadline = reader.pendingSinceMs + kEscapeWaitMs;
+  } else {
+    if (decoder.skipping != Skip::kNothing) deadline = reader.skipSinceMs + kLateRestMs;
+    if (reader.runOpen) deadline = std::min(deadline, reader.lastBytesMs + kRunGapMs);
+  }
+  return deadline;
+}
+
+void DropRun(KeyReader& reader) {
+  if (reader.runKeys > 0) reader.runDropped = true;
 }
 
 }  // namespace platform::terminal

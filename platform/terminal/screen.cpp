@@ -67,6 +67,23 @@ void ShowSizeNotice() {
   }
 }
 
+// Where the shell goes on when the last frame stays on the screen: on the terminal's last row
+// where that lies below the rows in use, and otherwise where the frame put the cursor (row 1,
+// column 1 after the clear of Alt-Q), never on the footer. Nothing where the cursor is there.
+void AfterLastFrame(std::string& bytes, bool cursorAtFrame) {
+  const int inUse = kRows + std::min(RowsBelowFrame(), kRowsBelowLimit);
+  const ConsoleState& console = Console();
+  int row = std::clamp(console.row, 1, kRows) - 1;
+  int column = std::clamp(console.column, 1, kColumns) - 1;
+  if (screen.tooSmall || screen.rows > inUse) {
+    row = std::max(screen.rows, 1) - 1;
+    column = 0;
+  } else if (cursorAtFrame) {
+    return;
+  }
+  CursorAddressOf(row, column, bytes);
+}
+
 }  // namespace
 
 int RowsBelowFrame() {
@@ -75,21 +92,26 @@ int RowsBelowFrame() {
 }
 
 void PresentFrame() {
-  if (screen.tooSmall) return;
+  if (screen.tooSmall || screen.background) return;
   const ConsoleState& console = Console();
   const int cursorRow = std::clamp(console.row, 1, kRows) - 1;
   const int cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
   nextBelow.count = std::min(RowsBelowFrame(), kRowsBelowLimit);
   for (int i = 0; i < nextBelow.count; ++i) nextBelow.text[i].assign(BelowLine(i));
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      screen.next[r][c] = console.drawn[r][c] ? console.cells[r][c] : kTerminalsOwnCell;
+    }
+  }
   const FrameCells* shown = screen.frameValid ? &screen.shown : nullptr;
   const RowsBelow* shownBelow = screen.frameValid ? &screen.shownBelow : nullptr;
   if (screen.path == DrawingPath::kCurses) {
-    DrawCursesFrame(shown, console.cells, shownBelow, nextBelow, cursorRow, cursorColumn);
+    DrawCursesFrame(shown, screen.next, shownBelow, nextBelow, cursorRow, cursorColumn);
   } else {
-    Send(WriteFrame(screen.writer, shown, console.cells, cursorRow, cursorColumn, shownBelow,
+    Send(WriteFrame(screen.writer, shown, screen.next, cursorRow, cursorColumn, shownBelow,
                     nextBelow));
   }
-  std::memcpy(screen.shown, console.cells, sizeof screen.shown);
+  std::memcpy(screen.shown, screen.next, sizeof screen.shown);
   screen.shownBelow.count = nextBelow.count;
   for (int i = 0; i < nextBelow.count; ++i) screen.shownBelow.text[i].assign(nextBelow.text[i]);
   screen.frameValid = true;
@@ -122,7 +144,22 @@ void HandleResize() {
   PresentFrame();
 }
 
+void HandleContinue() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  screen.background = foreground >= 0 && foreground != getpgrp();
+  if (screen.background) return;  // setting modes from there would stop the program again
+  if (screen.path == DrawingPath::kCurses) {
+    ResumeCursesScreen();
+    WriteOut(screen.resumeBytes);
+  } else {
+    EnterRawMode();
+    screen.enterBytes = screen.resumeBytes;  // sent with the whole frame
+  }
+  session.signals.resized = 1;
+}
+
 void RingBell() {
+  if (screen.background) return;
   if (screen.path == DrawingPath::kCurses) {
     CursesBell();
     return;
@@ -137,11 +174,16 @@ void EndFrames() {
   if (!screen.alternateScreen) PresentFrame();
   if (screen.path == DrawingPath::kCurses) {
     EndCursesScreen();
+    WriteOut(screen.modesOff);
+    if (!screen.alternateScreen) {
+      // ncurses leaves the cursor on the last row, which may be the footer.
+      std::string bytes;
+      AfterLastFrame(bytes, false);
+      WriteOut(bytes);
+    }
   } else {
     std::string bytes;
-    // The shell goes on below what stays on the screen.
-    if (!screen.alternateScreen)
-      screen.writer.caps.cursorAddress(std::max(screen.rows, 1) - 1, 0, bytes);
+    if (!screen.alternateScreen) AfterLastFrame(bytes, true);
     Send(bytes + screen.leaveBytes);
     RestoreTerminalModes();
   }

@@ -13,6 +13,10 @@ void PresentFrame();
 void TakeTerminalSize();
 // Takes the terminal's size and draws the whole frame again, or the size notice.
 void HandleResize();
+// After a stop, and now and then while in the background: in the foreground, sets the session's
+// modes again and has the whole frame drawn at the next resize check; in the background, draws
+// nothing.
+void HandleContinue();
 // The rows the terminal has below the frame; 0 while it is too small or no session is active.
 int RowsBelowFrame();
 void RingBell();

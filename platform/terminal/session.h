@@ -20,8 +20,9 @@ namespace platform::terminal {
 // Read by the signal handlers; changed only while the ending signals are held (SignalsHeld).
 struct SignalState {
   bool installed = false;
-  int wakePipe[2] = {-1, -1};         // a byte written here ends the wait for input
-  volatile sig_atomic_t resized = 0;  // the size may have changed, or the program was stopped
+  int wakePipe[2] = {-1, -1};           // a byte written here ends the wait for input
+  volatile sig_atomic_t resized = 0;    // the size may have changed
+  volatile sig_atomic_t continued = 0;  // the program was stopped and goes on
   termios savedModes{};
   volatile sig_atomic_t modesChanged = 0;  // the terminal's modes are not savedModes now
   char restoreBytes[256] = {};
@@ -29,10 +30,9 @@ struct SignalState {
 };
 
 struct InputState {
-  KeyDecoder decoder;
+  KeyReader reader;
   std::deque<std::string> typeAhead;
-  double pendingSince = 0;  // when the decoder began to hold an unfinished sequence
-  bool hungUp = false;      // the terminal went away
+  bool hungUp = false;  // the terminal went away
 };
 
 // Who draws a session's frames: the frame writer, or ncurses' refresh on a terminal the writer
@@ -50,11 +50,15 @@ struct ScreenState {
   bool tooSmall = false;
   bool frameValid = false;  // shown and shownBelow hold what the terminal shows
   FrameCells shown;
+  FrameCells next;  // the console's cells, kTerminalsOwnCell where it has drawn nothing yet
   RowsBelow shownBelow;
   RowsBelow nextBelow;  // filled for each frame, kept so that its buffers are reused
   FrameWriter writer;
   std::string enterBytes;      // go out with the first frame: the session's modes on the terminal
   std::string leaveBytes;      // end the session: the modes back, and the alternate screen left
+  std::string resumeBytes;     // the session's modes again after a stop
+  std::string modesOff;        // where ncurses draws: the modes it does not know of, back
+  bool background = false;     // continued behind the shell: nothing is drawn until foreground
   ::screen* curses = nullptr;  // where ncurses draws
   bool cursesExactPairs = false;  // enough color pairs to leave pair 0 (the terminal's own) unused
 };

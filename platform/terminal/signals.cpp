@@ -29,6 +29,11 @@ void OnResize(int) {
   Wake();
 }
 
+void OnContinue(int) {
+  state.continued = 1;
+  Wake();
+}
+
 // Writes the restore bytes from the start without ever blocking; true when all of them went.
 bool SendRestoreBytes(std::size_t length) {
   std::size_t done = 0;
@@ -105,9 +110,11 @@ void InstallSignals() {
   action.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &action, nullptr);
   // Installed before ncurses may start, so that ncurses leaves resizing to this host. After a
-  // stop the whole frame is drawn again, as after a resize: the terminal may show other things.
+  // stop the modes are set and the whole frame is drawn again: the shell may have set its own
+  // modes, and the terminal may show other things.
   action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnContinue;
   sigaction(SIGCONT, &action, nullptr);
   // Raw mode delivers Ctrl-Z as a key; from outside, SIGTSTP does not stop the program behind its
   // screen. Ignored, it also keeps ncurses (where it draws) from installing a handler that

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
+#include "platform/escape.h"
 #include "platform/host.h"
 #include "platform/program.h"
 #include "platform/terminal/capabilities.h"
@@ -25,11 +27,18 @@
 namespace platform {
 namespace {
 
+// Says why the terminal cannot be used: TERM unset (or empty), or a type that terminfo does not
+// know or that cannot address the cursor, named as escaped text.
 [[noreturn]] void RefuseTerminalType() {
   terminal::ForgetModes();
   const char* type = std::getenv("TERM");
-  std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program_invocation_short_name,
-               type ? type : "");
+  const std::string program = EscapeForTerminal(program_invocation_short_name);
+  if (type == nullptr || *type == '\0') {
+    std::fprintf(stderr, "%s: TERM is not set\n", program.c_str());
+  } else {
+    std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program.c_str(),
+                 EscapeForTerminal(type).c_str());
+  }
   throw ProgramExit{2};
 }
 
@@ -50,7 +59,12 @@ void SetUpSession(terminal::ScreenState& screen) {
   } else {
     screen.path = terminal::DrawingPath::kCurses;
     if (!terminal::StartCursesScreen()) RefuseTerminalType();
+    screen.modesOff = strings.modesOff;
+    if (write(STDOUT_FILENO, strings.modesOn.data(), strings.modesOn.size()) < 0) {
+      // A terminal that takes no bytes shows no session either; reading reports the hangup.
+    }
   }
+  screen.resumeBytes = strings.enter;
   screen.leaveBytes = strings.leave;
   screen.alternateScreen = strings.alternateScreen;
   terminal::SetRestoreBytes(strings.leave);
@@ -65,7 +79,7 @@ void HostBeginProgram() {
 void HostStartScreen() {
   if (!HostInteractive()) {
     std::fprintf(stderr, "%s: needs an interactive terminal of at least %dx%d\n",
-                 program_invocation_short_name, kColumns, kRows);
+                 EscapeForTerminal(program_invocation_short_name).c_str(), kColumns, kRows);
     throw ProgramExit{2};
   }
   terminal::ScreenState& screen = terminal::session.screen;

@@ -9,7 +9,8 @@ namespace {
 
 using testing_support::WriteBytes;
 
-// stat and access calls of the file layer, counted.
+// Access checks of the file layer, counted: only the inspector's look at the file makes them (stat
+// is made by the loaders too, which check a file's kind before they open it).
 int factCalls = 0;
 
 class AceInspectorTest : public AceTest {
@@ -18,10 +19,6 @@ class AceInspectorTest : public AceTest {
     AceTest::SetUp();
     factCalls = 0;
     platform::FileCalls calls = platform::SystemFileCalls();
-    calls.stat = [](const char* path, struct stat* info) {
-      ++factCalls;
-      return platform::SystemFileCalls().stat(path, info);
-    };
     calls.writable = [](const char* path) {
       ++factCalls;
       return platform::SystemFileCalls().writable(path);

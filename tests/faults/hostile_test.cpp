@@ -319,6 +319,10 @@ TEST_F(HostileTest, EachFileGivesItsOutcome) {
     }
     if (c.notRead) {
       EXPECT_EQ(watch.watchedReads, 0) << c.notRead << " was read";
+      // Not even opened: opening a device or a FIFO can act on it.
+      for (const auto& [path, count] : watch.opens) {
+        EXPECT_NE(strcasecmp(path.c_str(), c.notRead), 0) << path << " was opened";
+      }
     }
     if (c.check) c.check();
   }

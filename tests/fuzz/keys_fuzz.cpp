@@ -3,6 +3,7 @@
 // changes nothing as long as no timeout falls between them.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::terminal::DecodeBytes(whole, stream, wholeKeys);
   if (whole.pending.size() > kMostPending) fuzz_support::Broken("pending grew without bound");
   platform::terminal::DecodeTimeout(whole, wholeKeys);
-  if (platform::terminal::DecoderPending(whole)) fuzz_support::Broken("pending after timeout");
+  if (!whole.pending.empty()) fuzz_support::Broken("pending after timeout");
+  // A second wait ends the skipping of a late rest and any paste.
+  platform::terminal::DecodeTimeout(whole, wholeKeys);
+  if (platform::terminal::DecoderPending(whole) || whole.pasting)
+    fuzz_support::Broken("pending after two timeouts");
   CheckKeys(wholeKeys);
 
   KeyDecoder pieces = WithTerminalSequences();
@@ -63,9 +68,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pieces.pending.size() > kMostPending) fuzz_support::Broken("pending grew without bound");
   }
   platform::terminal::DecodeTimeout(pieces, pieceKeys);
+  platform::terminal::DecodeTimeout(pieces, pieceKeys);
   CheckKeys(pieceKeys);
   if (pieceKeys != wholeKeys) {
     fuzz_support::Broken("pieces of " + std::to_string(piece) + " bytes decode differently");
   }
+
+  // The same pieces through the key reader, a piece every 0 to 15 ms: it never gives more keys
+  // than there were runs, every deadline lies ahead, and once time has run on nothing waits.
+  platform::terminal::KeyReader reader;
+  reader.decoder = WithTerminalSequences();
+  std::vector<PcKey> typed;
+  double now = 0;
+  std::size_t pieceCount = 0;
+  for (std::size_t at = 0; at < stream.size(); at += piece, ++pieceCount) {
+    now += static_cast<double>(static_cast<unsigned char>(stream[at]) % 16);
+    platform::terminal::ReadBytes(reader, stream.substr(at, piece), now, typed);
+    if (reader.decoder.pending.size() > kMostPending) fuzz_support::Broken("reader piles up");
+  }
+  for (int step = 0; step < 8; ++step) {
+    const double deadline = platform::terminal::ReaderDeadline(reader);
+    if (deadline == std::numeric_limits<double>::infinity()) break;
+    if (deadline < now) fuzz_support::Broken("a deadline in the past");
+    now = deadline;
+    platform::terminal::ReadTime(reader, now, typed);
+  }
+  if (platform::terminal::ReaderDeadline(reader) != std::numeric_limits<double>::infinity())
+    fuzz_support::Broken("the reader still waits after time ran on");
+  CheckKeys(typed);
+  if (typed.size() > pieceCount) fuzz_support::Broken("more keys than runs");
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "platform/program.h"
@@ -124,6 +126,148 @@ TEST_F(FilesTest, AnExistingFileIsFoundUnderAnotherCase) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Every open the file layer made, with its flags.
+struct Opened {
+  std::string path;
+  int flags;
+};
+std::vector<Opened> opened;
+
+platform::FileCalls RecordingCalls() {
+  platform::FileCalls calls = platform::SystemFileCalls();
+  calls.open = [](const char* path, int flags, int mode) {
+    opened.push_back({path, flags});
+    return platform::SystemFileCalls().open(path, flags, mode);
+  };
+  return calls;
+}
+
+// The ways into the file layer that open a named file; each refuses what is not a regular file.
+struct Opener {
+  const char* name;
+  void (*open)(const char* name);
+};
+const Opener kOpeners[] = {
+    {"byte file", [](const char* name) { platform::OpenByteFile(name); }},
+    {"loaded byte file",
+     [](const char* name) {
+       platform::OpenLoadedByteFile(name, platform::FileIdentity{1, 1});
+     }},
+    {"text file", [](const char* name) { platform::OpenTextFile(name); }},
+    {"peek", [](const char* name) { EXPECT_EQ(platform::PeekByteAt(name, 0), std::nullopt); }},
+};
+
+TEST_F(FilesTest, WhatIsNotARegularFileIsNeverOpened) {
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  std::filesystem::create_symlink("/dev/null", "null");
+  std::filesystem::create_symlink("fifo", "to-fifo");
+  std::filesystem::create_directory("folder");
+  platform::SetFileCalls(RecordingCalls());
+  for (const char* entry : {"FIFO", "NULL", "TO-FIFO", "FOLDER"}) {
+    for (const Opener& opener : kOpeners) {
+      SCOPED_TRACE(std::string(entry) + " as " + opener.name);
+      opened.clear();
+      alarm(10);  // an open that waits on the FIFO ends the test process
+      const platform::RunOutcome outcome =
+          platform::RunScripted([&opener, entry] { opener.open(entry); });
+      alarm(0);
+      if (std::string_view(opener.name) != "peek") {
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(platform::LastReportLine().rfind("Path/File access error in module ", 0), 0u)
+            << platform::LastReportLine();
+      }
+      EXPECT_TRUE(opened.empty()) << opened.front().path << " was opened";
+    }
+  }
+  platform::SetFileCalls(platform::SystemFileCalls());
+}
+
+// A stat that finds a regular file where there is none, as when a FIFO is put in the file's place
+// between the check and the open.
+int SwappedStat(const char* path, struct stat* info) {
+  const int result = platform::SystemFileCalls().stat(path, info);
+  if (result == 0 && std::string_view(path) == "fifo") info->st_mode = S_IFREG | 0644;
+  return result;
+}
+
+TEST_F(FilesTest, AnEntrySwappedInAfterTheCheckIsRefusedByItsDescriptor) {
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  platform::FileCalls calls = RecordingCalls();
+  calls.stat = SwappedStat;
+  platform::SetFileCalls(calls);
+  for (const Opener& opener : kOpeners) {
+    SCOPED_TRACE(opener.name);
+    opened.clear();
+    alarm(10);
+    const platform::RunOutcome outcome = platform::RunScripted([&opener] { opener.open("fifo"); });
+    alarm(0);
+    EXPECT_EQ(opened.size(), 1u) << "the open after the check was not made";
+    if (std::string_view(opener.name) != "peek") {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(platform::LastReportLine().rfind("Path/File access error in module ", 0), 0u)
+          << platform::LastReportLine();
+    }
+  }
+  platform::SetFileCalls(platform::SystemFileCalls());
+}
+
+TEST_F(FilesTest, EveryOpenIsMadeWithoutTakingATerminal) {
+  WriteBytes("data", {1, 2});
+  WriteFile("text", "1\r\n");
+  platform::SetFileCalls(RecordingCalls());
+  opened.clear();
+  const platform::RunOutcome outcome = platform::RunScripted([] {
+    platform::ByteFile created = platform::OpenByteFile("new");
+    platform::ByteFile existing = platform::OpenByteFile("data");
+    platform::ByteFile loaded = platform::OpenLoadedByteFile("data", existing.identity);
+    platform::TextFile text = platform::OpenTextFile("text");
+    EXPECT_EQ(platform::PeekByteAt("data", 1), 2);
+  });
+  platform::SetFileCalls(platform::SystemFileCalls());
+  EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
+  EXPECT_EQ(opened.size(), 5u);
+  for (const Opened& open : opened) {
+    SCOPED_TRACE(open.path);
+    EXPECT_EQ(open.flags & O_NOCTTY, O_NOCTTY);
+    EXPECT_EQ(open.flags & O_NONBLOCK, O_NONBLOCK);
+  }
+}
+
+TEST_F(FilesTest, AResolvedNameHoldsWhileItsEntryStays) {
+  WriteBytes("ace.dat", {1});
+  EXPECT_EQ(platform::ResolveFileName("ACE.DAT"), "ace.dat");
+  // A name that comes first in byte order: a scan would choose it, but the entry resolved before
+  // is still there, so the folder is not read again and the same file is reached.
+  WriteBytes("ACE.DAT", {2});
+  EXPECT_EQ(platform::ResolveFileName("ACE.DAT"), "ace.dat");
+  platform::ByteFile f = platform::OpenByteFile("ACE.DAT");
+  EXPECT_EQ(platform::ReadByteAt(f, 0), 1);
+  platform::CloseByteFile(f);
+  // Another file renamed into its place is another entry: the folder is read again.
+  WriteBytes("fresh", {3});
+  std::filesystem::rename("fresh", "ace.dat");
+  EXPECT_EQ(platform::ResolveFileName("ACE.DAT"), "ACE.DAT");
+  // Once the entry is gone, the next match is found.
+  std::filesystem::remove("ACE.DAT");
+  EXPECT_EQ(platform::ResolveFileName("Ace.Dat"), "ace.dat");
+  std::filesystem::remove("ace.dat");
+  // A folder that last changed a minute ago, so that its time tells a later change apart.
+  const timespec minuteAgo[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", minuteAgo, 0), 0);
+  EXPECT_EQ(platform::ResolveFileName("Ace.Dat"), "Ace.Dat");
+  // A name that matched nothing finds an entry made since under another case.
+  WriteBytes("aCE.dAT", {4});
+  EXPECT_EQ(platform::ResolveFileName("Ace.Dat"), "aCE.dAT");
+  // In another folder the same names are looked up there.
+  std::filesystem::create_directory("other");
+  std::filesystem::current_path("other");
+  EXPECT_EQ(platform::ResolveFileName("Ace.Dat"), "Ace.Dat");
+  WriteBytes("ACE.dat", {5});
+  EXPECT_EQ(platform::ResolveFileName("Ace.Dat"), "ACE.dat");
+  std::filesystem::current_path("..");
+  EXPECT_EQ(platform::ResolveFileName("Ace.Dat"), "aCE.dAT");
 }
 
 TEST_F(FilesTest, AFolderThatRefusesTheNewFileIsReported) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/program.h"
@@ -114,6 +116,40 @@ TEST(ReportTest, TheReportIsShownBeforeItsPause) {
   EXPECT_NE(shownAtSleep.find("Disk full in module KVQ-ACE  at address 0F10:0030"),
             std::string::npos);
   EXPECT_NE(shownAtSleep.find("Hit any key to return to system"), std::string::npos);
+}
+
+// Row 25 does not scroll: a report begun there (the footer was the last thing drawn) starts as
+// from row 24, so that its line, the blank line and the prompt each keep a row of their own.
+TEST(ReportTest, FromRow25TheReportIsWrittenInTheTextArea) {
+  platform::ScriptReset();
+  platform::SetModuleName("TZROSTER");
+  platform::ScriptSetInteractive(true);
+  platform::ScriptKey('x');
+  UseWatchingClock();
+  const platform::RunOutcome outcome = platform::RunScripted([] {
+    platform::SelectTextMode();
+    platform::SetCursor(24, 1);
+    platform::WriteText("row 24");
+    platform::SetCursor(25, 3);
+    platform::WriteText(std::string(76, 'f'));  // the footer, cursor left in column 79
+    platform::Fail("Path/File access error", 0x0F10, 0x0040);
+  });
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(platform::ScriptPressesLeft(), 0);
+  // What the pause shows, row by row.
+  std::vector<std::string> rows;
+  for (std::size_t start = 0, end; (end = shownAtSleep.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    rows.push_back(shownAtSleep.substr(start, end - start));
+  }
+  ASSERT_EQ(rows.size(), 25u);
+  const std::string line = "Path/File access error in module TZROSTER at address 0F10:0040";
+  const std::string prompt = "Hit any key to return to system";
+  EXPECT_EQ(rows[20], "row 24" + std::string(74, ' '));
+  EXPECT_EQ(rows[21], line + std::string(80 - line.size(), ' '));
+  EXPECT_EQ(rows[22], std::string(80, ' '));
+  EXPECT_EQ(rows[23], prompt + std::string(80 - prompt.size(), ' '));
+  EXPECT_EQ(rows[24], "  " + std::string(76, 'f') + "  ");
 }
 
 TEST(ReportTest, WhatTheConsoleHoldsIsShownBeforeTheWaitForATone) {

@@ -99,6 +99,9 @@ check "$ace" 2 err "kvq-ace: unexpected argument ''$ace_hint"$'\n'"$ace_usage" "
 check "$ace" 2 err "kvq-ace: unexpected argument 'somefile'$ace_hint"$'\n'"$ace_usage" --help somefile
 # Control bytes in an argument are shown, not sent to the terminal.
 check "$ace" 2 err "kvq-ace: unexpected argument '\\x1B[2J\\x07'$ace_hint"$'\n'"$ace_usage" $'\e[2J\a'
+# C1 controls, raw and in UTF-8 form, and invalid UTF-8 are shown too; valid UTF-8 passes.
+check "$ace" 2 err "kvq-ace: unexpected argument '\\x9B2J\\xC2\\x9B8m\\xFF"$'\xc3\xa9'"'$ace_hint"$'\n'"$ace_usage" \
+  $'\x9b2J\xc2\x9b8m\xff\xc3\xa9'
 check "$roster" 2 err "tzroster: unexpected argument 'somefile'$roster_hint"$'\n'"$roster_usage" somefile
 check "$roster" 2 err "tzroster: unexpected argument 'ROSTER.DAT'$roster_hint"$'\n'"$roster_usage" ROSTER.DAT
 check "$roster" 2 err "tzroster: unexpected argument '-'$roster_hint"$'\n'"$roster_usage" -
@@ -123,6 +126,19 @@ if [ -w /dev/full ]; then
   [ "$status" -eq 1 ] || fail "kvq-ace --help >/dev/full: exit status $status, expected 1"
   grep -q "^kvq-ace: write error: " "$work/err" || fail "kvq-ace --help >/dev/full: $(cat "$work/err")"
 fi
+
+# A reader that has gone (a pipe whose read end is closed before the program starts, as after
+# "| head" has ended) ends the help quietly with status 1, not by SIGPIPE (141, or -13 here).
+closed_pipe='import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+print(subprocess.call([sys.argv[1], "--help"], stdout=w, stderr=open(sys.argv[2], "w")))'
+for program in "$ace" "$roster"; do
+  name="$(basename "$program")"
+  status="$(cd "$work" && python3 -c "$closed_pipe" "$program" "$work/err")"
+  [ "$status" = 1 ] || fail "$name --help into a closed pipe: exit status $status, expected 1"
+  [ -s "$work/err" ] && fail "$name --help into a closed pipe: stderr: $(cat "$work/err")"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -85,5 +85,8 @@ def cell_styles(lines):
 def visible_cells(lines):
     """The rows of a capture as they look: a blank that is not reversed shows neither its
     foreground nor bold."""
-    return [[c._replace(fg=None, bold=False) if c.ch == " " and not c.reverse else c
-             for c in row] for row in cells(lines)]
+    def shown(c):
+        if c.reverse and c.fg is not None and c.bg is not None:  # reversed colors as they show
+            c = c._replace(fg=c.bg, bg=c.fg, reverse=False)
+        return c._replace(fg=None, bold=False) if c.ch == " " and not c.reverse else c
+    return [[shown(c) for c in row] for row in cells(lines)]

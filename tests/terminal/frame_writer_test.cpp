@@ -150,11 +150,16 @@ struct ModelTerminal {
     int fg = -1;  // -1: the terminal's own color
     int bg = -1;
   };
-  Shown cells[kRows + kRowsBelowLimit][kColumns];  // the frame, then the rows below it
-  Shown pen;                                       // the attributes the next glyph takes
+  static constexpr int kMostRows = 43;
+  static constexpr int kMostColumns = 132;
+  Shown cells[kMostRows][kMostColumns];  // the frame, then the rows below it, then the rest
+  int rows = kRows + kRowsBelowLimit;    // the terminal's size
+  int columns = kColumns;
+  Shown pen;  // the attributes the next glyph takes
   int row = 0;
   int column = 0;
   bool pastEnd = false;
+  bool designated = false;  // the line set is designated for the shift
 
   void Sgr(std::string_view parameters) {
     std::size_t at = 0;
@@ -194,11 +199,11 @@ struct ModelTerminal {
       column = c - 1;
       pastEnd = false;
     } else if (final == 'J' && parameters == "2") {
-      for (auto& line : cells) {
-        for (Shown& cell : line) cell = Shown{" ", false, false, false, -1, pen.bg};  // bce
+      for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) cells[r][c] = Shown{" ", false, false, false, -1, pen.bg};
       }
     } else if (final == 'K' && parameters.empty()) {
-      for (int c = column; c < kColumns; ++c)
+      for (int c = column; c < columns; ++c)
         cells[row][c] = Shown{" ", false, false, false, -1, pen.bg};
     } else {
       ADD_FAILURE() << "control sequence ending in " << final;
@@ -207,6 +212,10 @@ struct ModelTerminal {
 
   // Takes the control sequence at the start of rest; returns its length.
   std::size_t TakeSequence(std::string_view rest) {
+    if (rest.starts_with("\x1b)0")) {  // the line set designated for the shift
+      designated = true;
+      return 3;
+    }
     if (rest.starts_with("\x1b(0") || rest.starts_with("\x1b(B")) {
       pen.acs = rest[2] == '0';
       return 3;
@@ -245,6 +254,12 @@ struct ModelTerminal {
   void Feed(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
       const std::string_view rest = bytes.substr(at);
+      if (rest[0] == '\x0e' || rest[0] == '\x0f') {  // shift into and out of the line set
+        EXPECT_TRUE(designated || rest[0] == '\x0f') << "a shift before the designation";
+        pen.acs = rest[0] == '\x0e';
+        ++at;
+        continue;
+      }
       at += rest[0] == '\x1b' ? TakeSequence(rest) : TakeGlyph(rest);
     }
   }
@@ -265,6 +280,7 @@ ModelTerminal::Shown Expected(const Capabilities& caps, const Cell& cell) {
       shown.bg = kAnsi[cell.bg];
       break;
     case ColorMode::kSixteen:
+    case ColorMode::kPalette256:
       shown.fg = kAnsi[cell.fg % 8] + (cell.fg >= 8 ? 8 : 0);
       shown.bg = kAnsi[cell.bg];
       break;
@@ -316,33 +332,28 @@ struct ModeCase {
 const ModeCase kModes[] = {
     {"16 colors", ColorMode::kSixteen, 51,
      "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[93;44m2\x1b[23;64H",
-     "\x1b[3;7H \x1b[37m24\x1b[34;47m 2B \x1b[21;11H\x1b[93;44m4 \x1b[97m- Name pointer (low byte)"
-     "\x1b[23;64H",
-     "\x1b[3;7H\x1b[34;47m 24 \x1b[37;44m2B \x1b[21;11H\x1b[93m2 \x1b[97m- "
-     "Unknown\x1b[K\x1b[23;64H",
-     "\x1b[3;8H\x1b[34;47m4A\x1b[23;1H\x1b[97;44mARROWS - move cursor\x1b[23;35Hchange bit"
-     "\x1b[23;64H",
-     436, "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[93mDemo\x1b[2;1H\x1b[94m",
+     "\x1b[21;11H4 \x1b[97m- Name pointer (low byte)\x1b[3;7H \x1b[37m24\x1b[34;47m 2B \x1b[23;64H",
+     "\x1b[3;7H 24 \x1b[37;44m2B \x1b[21;11H\x1b[93m2 \x1b[97m- Unknown\x1b[K\x1b[23;64H",
+     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[34;47m4A\x1b[23;64H", 436,
+     "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[93mDemo\x1b[2;1H\x1b[94m",
      "\x1b[3;2H\x1b[37m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[97mOffset: \x1b[93m001 "
      "\x1b[97m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
      "\x1b[37;40m\x1b[K\x1b[23;64H"},
     {"8 colors", ColorMode::kEight, 53,
      "\x1b[3;4H\x1b[44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[1;33;44m2\x1b[23;64H",
-     "\x1b[3;7H \x1b[0;37;44m24\x1b[34;47m 2B \x1b[21;11H\x1b[1;33;44m4 \x1b[37m- Name pointer "
-     "(low byte)\x1b[23;64H",
-     "\x1b[3;7H\x1b[0;34;47m 24 \x1b[37;44m2B \x1b[21;11H\x1b[1;33m2 \x1b[37m- Unknown\x1b[K"
+     "\x1b[21;11H4 \x1b[37m- Name pointer (low byte)\x1b[3;7H \x1b[0;37;44m24\x1b[34;47m 2B "
      "\x1b[23;64H",
-     "\x1b[3;8H\x1b[0;34;47m4A\x1b[23;1H\x1b[1;37;44mARROWS - move cursor\x1b[23;35Hchange bit"
-     "\x1b[23;64H",
-     444, "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[1;33mDemo\x1b[2;1H\x1b[34m",
+     "\x1b[3;7H 24 \x1b[37;44m2B \x1b[21;11H\x1b[1;33m2 \x1b[37m- Unknown\x1b[K\x1b[23;64H",
+     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[0;34;47m4A\x1b[23;64H", 444,
+     "\x1b[0;37;44m\x1b[H\x1b[2J \x1b[1;33mDemo\x1b[2;1H\x1b[34m",
      "\x1b[3;2H\x1b[0;37;44m16\x1b[34;47m 1D \x1b[37;44m24 2B\x1b[21;1H\x1b[1mOffset: \x1b[33m001 "
      "\x1b[37m- Unknown\x1b[23;1HARROWS - move cursor      ENTER - change bit\x1b[25;1H"
      "\x1b[0;37;40m\x1b[K\x1b[23;64H"},
     // Without colors only the highlight shows, in reverse video.
-    {"no color", ColorMode::kNone, 38, "\x1b[3;4H 1D\x1b[7m 24 \x1b[21;11H\x1b[0m2\x1b[23;64H",
-     "\x1b[3;7H 24\x1b[7m 2B \x1b[21;11H\x1b[0m4 - Name pointer (low byte)\x1b[23;64H",
-     "\x1b[3;7H\x1b[7m 24 \x1b[0m2B \x1b[21;11H2 - Unknown\x1b[K\x1b[23;64H",
-     "\x1b[3;8H\x1b[7m4A\x1b[23;1H\x1b[0mARROWS - move cursor\x1b[23;35Hchange bit\x1b[23;64H", 374,
+    {"no color", ColorMode::kNone, 34, "\x1b[21;11H2\x1b[3;4H 1D\x1b[7m 24 \x1b[23;64H",
+     "\x1b[21;11H\x1b[0m4 - Name pointer (low byte)\x1b[3;7H 24\x1b[7m 2B \x1b[23;64H",
+     "\x1b[3;7H 24 \x1b[0m2B \x1b[21;11H2 - Unknown\x1b[K\x1b[23;64H",
+     "\x1b[23;1HARROWS - move cursor\x1b[23;35Hchange bit\x1b[3;8H\x1b[7m4A\x1b[23;64H", 374,
      "\x1b[0m\x1b[H\x1b[2J Demo\x1b[2;1H",
      "\x1b[3;2H16\x1b[7m 1D \x1b[0m24 2B\x1b[21;1HOffset: 001 - Unknown\x1b[23;1HARROWS - move "
      "cursor      ENTER - change bit\x1b[23;64H"},
@@ -606,7 +617,7 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
     const char* bytes;  // after the plain move, which comes first in every frame (from the look the
                         // rows below left)
   };
-  const std::string move = "\x1b[3;4H\x1b[37;44m 1D\x1b[34;47m 24 \x1b[21;11H\x1b[93;44m2";
+  const std::string move = "\x1b[21;11H\x1b[93;44m2\x1b[3;4H \x1b[37m1D\x1b[34;47m 24 ";
   const Change changes[] = {
       {"unchanged", "ACE.DAT 2526 bytes", "offset 0x0517", ""},
       {"one digit", "ACE.DAT 2527 bytes", "offset 0x0517", "\x1b[26;12H\x1b[0m7"},
@@ -629,7 +640,7 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
   below.text[1] = "offset 0x0517";
   const std::string& first = platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow,
                                                             kCursorColumn, nullptr, below);
-  EXPECT_TRUE(first.starts_with("\x1b[0m\x1b[H\x1b[2J")) << Escaped(first);
+  EXPECT_EQ(first.find("\x1b[2J"), std::string::npos) << Escaped(first);
   terminal.Feed(first);
   ExpectShows(terminal, caps, shown, kCursorRow, kCursorColumn);
   ExpectShowsBelow(terminal, caps, below);
@@ -663,6 +674,85 @@ TEST(FrameWriter, RowsBelowTheFrameShowTheirTextWhereItChanged) {
   EXPECT_EQ(one.find("\x1b[27;"), std::string::npos) << Escaped(one);
   terminal.Feed(one);
   ExpectShowsBelow(terminal, caps, below);
+}
+
+// Every shift into the line set follows a designation, and after the second designation (the
+// stop) one since then.
+void ExpectDesignatedBeforeShifts(const std::string& sent) {
+  const std::size_t stop = sent.find("\x1b)0", sent.find("\x1b)0") + 1);
+  EXPECT_NE(stop, std::string::npos) << "designated again after the stop";
+  for (std::size_t at = sent.find('\x0e'); at != std::string::npos;
+       at = sent.find('\x0e', at + 1)) {
+    const std::size_t designated = sent.rfind("\x1b)0", at);
+    EXPECT_NE(designated, std::string::npos) << at;
+    if (at > stop) {
+      EXPECT_GE(designated, stop);
+    }
+  }
+}
+
+// The cells that changed around the frame (past column 80, below the rows in use) from the "?" the
+// terminal showed, and the terminal's own cells of row 25 that show other than blanks in the
+// terminal's own colors (as after the stop).
+int ChangedAroundFrame(const ModelTerminal& terminal, int inUse) {
+  int changed = 0;
+  for (int r = 0; r < terminal.rows; ++r) {
+    for (int c = 0; c < terminal.columns; ++c) {
+      const bool own = r == kRows - 1 && (c < 2 || (c > kColumns - 3 && c < kColumns));
+      if (r < inUse && c < kColumns && !own) continue;
+      const ModelTerminal::Shown& cell = terminal.cells[r][c];
+      const bool ok = own ? cell.glyph == " " && cell.bg == -1 : cell.glyph == "?";
+      if (!ok && changed++ == 0) ADD_FAILURE() << "row " << r + 1 << " column " << c + 1;
+    }
+  }
+  return changed;
+}
+
+// On a terminal larger than the frame nothing past column 80 and below the rows in use changes,
+// and the terminal's own cells in the frame are never written; after a stop they show blanks in
+// the terminal's own colors. A terminal that designates its line set is told before each first
+// shift into it: at the start and after a stop.
+TEST(FrameWriter, LargerTerminalsChangeNothingAroundTheFrame) {
+  const struct { int rows, columns; } sizes[] = {{30, 100}, {43, 132}, {25, 80}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    Capabilities caps = XtermLike(ColorMode::kSixteen, false);
+    caps.enterAcs = "\x0e";
+    caps.exitAcs = "\x0f";
+    caps.enableAcs = "\x1b)0";
+    auto writer = WriterFor(caps);
+    platform::terminal::SetTerminalSize(*writer, size.rows, size.columns);
+    ModelTerminal terminal;
+    terminal.rows = size.rows;
+    terminal.columns = size.columns;
+    for (auto& row : terminal.cells) {
+      for (auto& cell : row) cell.glyph = "?";  // what the terminal showed before
+    }
+    FrameCells shown;
+    Draw(EditorScreen{}, shown);
+    for (int c : {0, 1, 78, 79}) shown[24][c] = platform::terminal::kTerminalsOwnCell;
+    RowsBelow below;
+    below.count = size.rows > kRows ? kRowsBelowLimit : 0;
+    below.text[0] = "ACE.DAT 2526 bytes";
+    below.text[1] = "offset 0x0517";
+    std::string sent = platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow,
+                                                      kCursorColumn, nullptr, below);
+    EditorScreen moving;
+    for (int step = 0; step < 4; ++step) {
+      if (step == 2) platform::terminal::ForgetTerminalState(*writer);  // a stop
+      moving.highlight = moving.highlight == 1 ? 2 : 1;
+      FrameCells next;
+      Draw(moving, next);
+      for (int c : {0, 1, 78, 79}) next[24][c] = platform::terminal::kTerminalsOwnCell;
+      sent += platform::terminal::WriteFrame(*writer, step == 2 ? nullptr : &shown, next,
+                                             kCursorRow, kCursorColumn, &below, below);
+      std::memcpy(shown, next, sizeof shown);
+    }
+    ExpectDesignatedBeforeShifts(sent);
+    terminal.Feed(sent);
+    EXPECT_EQ(ChangedAroundFrame(terminal, kRows + below.count), 0) << Escaped(sent.substr(0, 400));
+    ExpectShowsBelow(terminal, caps, below);
+  }
 }
 
 // The size notice: the screen cleared in the terminal's own colors and the lines cut to the

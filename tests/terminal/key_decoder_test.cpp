@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,13 +161,21 @@ TEST(KeyDecoder, LongSequencesDecodeAlikeWhereverReadsSplitThem) {
 }
 
 TEST(KeyDecoder, TimeoutSettlesWhatLooksLikeASequenceStart) {
-  const KeyCase cases[] = {
-      {"alt-O looks like SS3", "\x1bO", {Ext(24)}},
-      {"alt-[ looks like CSI", "\x1b[", {Ext(26)}},
-      {"a cut-off sequence is dropped", "\x1b[1;5", {}},
-      {"a cut-off over-long sequence is dropped", "\x1b[" + std::string(40, '1'), {}},
+  struct StartCase {
+    const char* name;
+    std::string bytes;
+    std::vector<PcKey> keys;
+    bool restSkipped;  // taken as the start of a sequence: its late rest is no key
   };
-  for (const KeyCase& c : cases) {
+  const StartCase cases[] = {
+      {"alt-O looks like SS3", "\x1bO", {Ext(24)}, false},
+      {"alt-[ looks like CSI", "\x1b[", {Ext(26)}, false},
+      {"a cut-off sequence", "\x1b[1;5", {}, true},
+      {"a cut-off SS3 with a modifier", "\x1bO5", {}, true},
+      // Already skipped as it came: the wait ends it (KeyReader waits for the bound first).
+      {"a cut-off over-long sequence", "\x1b[" + std::string(40, '1'), {}, false},
+  };
+  for (const StartCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
     EXPECT_TRUE(Decode(decoder, c.bytes).empty());
@@ -174,10 +183,139 @@ TEST(KeyDecoder, TimeoutSettlesWhatLooksLikeASequenceStart) {
     std::vector<PcKey> keys;
     platform::terminal::DecodeTimeout(decoder, keys);
     EXPECT_EQ(keys, c.keys);
-    EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
-    // A digit typed after the wait is a digit, not the rest of the sequence.
+    EXPECT_EQ(platform::terminal::DecoderPending(decoder), c.restSkipped);
+    // What comes after the wait: the rest of the sequence, dropped, or typed keys.
+    if (c.restSkipped) {
+      EXPECT_EQ(Decode(decoder, "5~x"), std::vector<PcKey>{"x"});
+      // A second wait with nothing pending ends the skipping: a digit is a digit again.
+      EXPECT_TRUE(Decode(decoder, "\x1b[2").empty());
+      platform::terminal::DecodeTimeout(decoder, keys);
+      platform::terminal::DecodeTimeout(decoder, keys);
+      EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
+    }
     EXPECT_EQ(Decode(decoder, "5~"), (std::vector<PcKey>{"5", "~"}));
   }
+}
+
+TEST(KeyDecoder, MetaFormsOfQAreAltQ) {
+  // xterm in a UTF-8 locale sends Alt-q as the UTF-8 of 0x80 + 'q' (n with tilde); a terminal
+  // with 8-bit meta sends the byte itself, which is no UTF-8.
+  const KeyCase cases[] = {
+      {"utf-8 meta q and meta Q", "\xc3\xb1\xc3\x91", {Ext(kKeyAltQ), Ext(kKeyAltQ)}},
+      {"8-bit meta q before a key", "\xf1x", {Ext(kKeyAltQ), "x"}},
+      {"8-bit meta Q before a key", "\xd1x", {Ext(kKeyAltQ), "x"}},
+      {"8-bit meta q alone, after the wait", "\xf1", {Ext(kKeyAltQ)}},
+      {"other meta letters stay as they were", "\xc3\xa9\xe1", {"\x82"}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeAll(c.bytes), c.keys);
+  }
+}
+
+TEST(KeyDecoder, BracketedPasteIsDroppedWholeWhereverReadsSplitIt) {
+  const std::string paste = "a\x1b[200~41\r\x1b[A\x1bq\x1b[201x\x1b[201~b";
+  EXPECT_EQ(DecodeAll(paste), (std::vector<PcKey>{"a", "b"}));
+  for (std::size_t cut = 1; cut < paste.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    EXPECT_EQ(DecodeInReads(paste, {cut}), (std::vector<PcKey>{"a", "b"}));
+  }
+  // A paste whose end never comes: the wait ends it, and what comes then is typed.
+  KeyDecoder decoder;
+  EXPECT_TRUE(Decode(decoder, "\x1b[200~" + std::string(100000, '4') + "\x1b[20").empty());
+  EXPECT_LE(decoder.pending.size(), 5u);
+  std::vector<PcKey> keys;
+  platform::terminal::DecodeTimeout(decoder, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(Decode(decoder, "4"), std::vector<PcKey>{"4"});
+}
+
+// Input that came at given times, then time running on; the keys KeyReader gives.
+struct Arrival {
+  double ms;
+  std::string bytes;
+};
+std::vector<PcKey> ReadArrivals(const std::vector<Arrival>& arrivals) {
+  platform::terminal::KeyReader reader;
+  std::vector<PcKey> keys;
+  for (const Arrival& a : arrivals) platform::terminal::ReadBytes(reader, a.bytes, a.ms, keys);
+  // Time runs on to each deadline, as the wait for a key does.
+  for (int i = 0; i < 10; ++i) {
+    const double deadline = platform::terminal::ReaderDeadline(reader);
+    if (deadline == std::numeric_limits<double>::infinity()) break;
+    platform::terminal::ReadTime(reader, deadline, keys);
+  }
+  EXPECT_EQ(platform::terminal::ReaderDeadline(reader), std::numeric_limits<double>::infinity());
+  return keys;
+}
+
+TEST(KeyReader, OnlyKeysTypedAloneAct) {
+  const std::string lines = [] {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "41\r";
+    return text;
+  }();
+  struct ReaderCase {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::vector<PcKey> keys;
+  };
+  const ReaderCase cases[] = {
+      {"keys typed 100 ms apart", {{0, "4"}, {100, "1"}, {200, "\r"}}, {"4", "1", "\r"}},
+      {"a held arrow repeating every 25 ms",
+       {{0, "\x1bOB"}, {25, "\x1bOB"}, {50, "\x1bOB"}},
+       {Ext(kKeyDown), Ext(kKeyDown), Ext(kKeyDown)}},
+      {"a lone Esc, Alt-Q", {{0, "\x1b"}, {100, "\x1bq"}}, {"\x1b", Ext(kKeyAltQ)}},
+      {"two keys in one read", {{0, "41"}}, {}},
+      {"keys 2 ms apart, one a read", {{0, "4"}, {2, "1"}, {4, "\r"}}, {}},
+      {"a paste in 3 KB pieces every 10 ms, then a typed key",
+       {{0, lines.substr(0, 1000)},
+        {10, lines.substr(1000, 1000)},
+        {20, lines.substr(2000)},
+        {200, "4"}},
+       {"4"}},
+      {"a key typed 14 ms after a paste joins it", {{0, "41\r"}, {14, "4"}}, {}},
+      {"a bracketed paste of one key", {{0, "\x1b[200~4\x1b[201~"}}, {}},
+      {"a bracketed paste whose end comes 500 ms later",
+       {{0, "\x1b[200~41\r"}, {500, "41\r\x1b[201~"}, {700, "5"}},
+       {"5"}},
+      {"a bracketed paste whose end is lost gives the keys back after its quiet time",
+       {{0, "\x1b[200~41"}, {1100, "5"}},
+       {"5"}},
+      {"Ctrl-Left split for 60 ms", {{0, "\x1b[1;5"}, {60, "D"}, {200, "\r"}}, {"\r"}},
+      {"a split sequence's rest later than the bound is typed",
+       {{0, "\x1b[1;5"}, {1100, "D"}},
+       {"D"}},
+      {"a sequence that never ends gives the keyboard back",
+       {{0, "\x1b[1"}, {100, "1"}, {400, "2"}, {1200, "3"}},
+       {"3"}},
+  };
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadArrivals(c.arrivals), c.keys);
+  }
+}
+
+TEST(KeyReader, ALoneKeyWaitsOutTheRunGapAndDropRunDropsIt) {
+  platform::terminal::KeyReader reader;
+  std::vector<PcKey> keys;
+  platform::terminal::ReadBytes(reader, "4", 0, keys);
+  platform::terminal::ReadTime(reader, platform::terminal::kRunGapMs - 1, keys);
+  EXPECT_TRUE(keys.empty());
+  platform::terminal::ReadTime(reader, platform::terminal::kRunGapMs, keys);
+  EXPECT_EQ(keys, std::vector<PcKey>{"4"});
+  // A key that came before the key reader was called is dropped with its run.
+  keys.clear();
+  platform::terminal::ReadBytes(reader, "5", 100, keys);
+  platform::terminal::DropRun(reader);
+  platform::terminal::ReadTime(reader, 200, keys);
+  EXPECT_TRUE(keys.empty());
+  // The start of a sequence stays: the key it completes acts.
+  platform::terminal::ReadBytes(reader, "\x1b[", 300, keys);
+  platform::terminal::DropRun(reader);
+  platform::terminal::ReadBytes(reader, "A", 301, keys);
+  platform::terminal::ReadTime(reader, 400, keys);
+  EXPECT_EQ(keys, std::vector<PcKey>{Ext(kKeyUp)});
 }
 
 TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {

@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_pane import COLUMNS, ROWS, UTF8, Failure, Pane, check, kernel_wait  # noqa: E402
 from tmux_pane import running  # noqa: E402
-from screen_cells import PLAIN, SGR, apply_sgr, cell_styles, visible_cells  # noqa: E402
+from screen_cells import cell_styles, visible_cells  # noqa: E402
 
 
 def grid_cell(screen, offset):
@@ -66,10 +66,14 @@ def case_startup(args, work):
         check(screen[9] .startswith(" 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd │"),
               "the first squadron legend row", screen)
         styled = cell_styles(pane.screen_with_colors())
-        # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame.
-        check(styled[0][1][1:3] == (11, 4), "prompt colors %r" % (styled[0][1],), screen)
-        check(styled[1][0][1:3] == (12, 4), "frame colors %r" % (styled[1][0],), screen)
-        check(styled[9][1][1] == 2, "legend color %r" % (styled[9][1],), screen)
+        # Palette 14 (yellow) on 1 (blue) for the picker prompt; 9 (light blue) for the frame,
+        # from the 256-color palette's entries nearest to VGA's colors.
+        check(styled[0][1][1:3] == (227, 19), "prompt colors %r" % (styled[0][1],), screen)
+        check(styled[1][0][1:3] == (63, 19), "frame colors %r" % (styled[1][0],), screen)
+        check(styled[9][1][1] == 34, "legend color %r" % (styled[9][1],), screen)
+        # Row 25 around the footer keeps the terminal's own colors.
+        edge = [styled[24][c][1:3] if c < len(styled[24]) else (None, None) for c in (0, 1, 78, 79)]
+        check(edge == [(None, None)] * 4, "row 25 columns 1-2 and 79-80 %r" % (edge,), screen)
         # Waiting for a key must not use the processor.
         pid = pane.program_pid(args.ace)
         before = cpu_ticks(pid)
@@ -167,10 +171,11 @@ def case_esc_and_alt_q(args, work):
         check(status == 0, "Alt-Q exits 0, got %d" % status, screen)
         check(not any("═" in line for line in screen), "the shell screen is back", screen)
         pane.tmux("pipe-pane", "-t", "main")
-        # The alternate screen hides the cleared screen: leaving it is all that is sent.
+        # The alternate screen hides the cleared screen: leaving it is all that is sent, with a
+        # clear just before, for a terminal that ignores the switch.
         with open(log, "rb") as sent:
             leaving = sent.read().split(b"EXIT=")[0]
-        check(len(leaving) < 100 and b"\x1b[2J" not in leaving,
+        check(len(leaving) < 100 and leaving.count(b"\x1b[H\x1b[2J\x1b[?1049l") == 1,
               "Alt-Q sent %d bytes: %r" % (len(leaving), leaving[:80]))
     finally:
         pane.close()
@@ -183,6 +188,9 @@ def case_esc_and_alt_q(args, work):
         check(status == 0, "vt100: Alt-Q exits 0, got %d" % status, screen)
         check(not any(line.startswith(" Demo") or "Offset:" in line for line in screen[:24]),
               "vt100: the cleared screen stays", screen)
+        # The shell goes on where the clear left the cursor, not over the footer.
+        check(screen[0].startswith("EXIT=0") and "ALT-Q" not in screen[24][:8],
+              "vt100: the shell goes on at row 1", screen)
     finally:
         pane.close()
 
@@ -351,8 +359,11 @@ def case_frames_match_redraw(args, work):
         finally:
             pane.close()
     writer, curses = screens["16 colors, UTF-8"], screens["drawn by ncurses"]
+    # ncurses cannot keep the terminal's own cells of row 25 around the footer.
+    own = {(ROWS - 1, c) for c in (0, 1, COLUMNS - 2, COLUMNS - 1)}
     differ = [(r, c, writer[r][c:c + 1], curses[r][c:c + 1]) for r in range(ROWS)
-              for c in range(COLUMNS) if writer[r][c:c + 1] != curses[r][c:c + 1]]
+              for c in range(COLUMNS)
+              if writer[r][c:c + 1] != curses[r][c:c + 1] and (r, c) not in own]
     check(not differ, "%d cells differ between the frame writer and ncurses, first (row, column, "
           "writer, ncurses): %r" % (len(differ), differ[:1]))
 
@@ -377,11 +388,9 @@ def case_taller_terminal(args, work):
         # the colors in force when the screen is cleared must be the terminal's own.
         with open(log, "rb") as sent:
             redraw = sent.read().decode("utf-8", "replace")
-        check("\x1b[2J" in redraw, "the redraw clears the screen: %r" % redraw[:80])
-        colors = PLAIN
-        for parameters in SGR.findall(redraw.split("\x1b[2J")[0]):
-            colors = apply_sgr(parameters, colors)
-        check(colors == PLAIN, "the screen is cleared with colors %r" % (colors,))
+        # Nothing past the frame changes: no clear of the screen nor of a row to its end.
+        check("\x1b[2J" not in redraw and "\x1b[J" not in redraw and "\x1b[K" not in redraw,
+              "the redraw clears past the frame: %r" % redraw[:80])
         # After the move only the grid row of the two cells and the offset line differ.
         for what, changed in (("the full redraw", ()), ("a move", (2, 20))):
             if changed:
@@ -419,17 +428,20 @@ def case_inspector(args, work):
               "row 26 names the file and its size", screen)
         check(screen[26].startswith("record 2  base 0x085B 2139"), "row 27 names the base", screen)
         pane.send("Enter")
-        screen = pane.wait_for(lambda s: s[26].startswith("0x085C 2140 = 0x085B+001"), "offset 1", rows=TALL)
+        screen = pane.wait_for(lambda s: s[25].endswith("  at 0x085C 2140 = 0x085B + offset 001"),
+                               "offset 1", rows=TALL)
         value = file_bytes(os.path.join(work, "ACE.DAT"))[0x085C]
-        check("%02Xh %3u" % (value, value) in screen[26], "the byte's value on row 27", screen)
+        check(screen[26].startswith("u8 %3u  " % value), "the byte's value on row 27", screen)
         pane.send("Right")
-        tall = pane.wait_for(lambda s: s[26].startswith("0x085D 2141 = 0x085B+002"), "offset 2",
-                             rows=TALL)[:ROWS]
+        tall = pane.wait_for(lambda s: s[25].endswith("at 0x085D 2141 = 0x085B + offset 002"),
+                             "offset 2", rows=TALL)[:ROWS]
         for key in ("Enter", "4", "1", "Enter", "Escape", "Left"):
             pane.send(key)
             time.sleep(0.1)
-        screen = pane.wait_for(lambda s: s[26].startswith("0x085D 2141"), "back on offset 2", rows=TALL)
-        check(" 41h  65  +65 01000001 'A'" in screen[26], "the edited byte on row 27", screen)
+        screen = pane.wait_for(lambda s: s[25].endswith("at 0x085D 2141 = 0x085B + offset 002"),
+                               "back on offset 2", rows=TALL)
+        check(screen[26].startswith("u8  65  s8  +65  bin 01000001  'A'"), "the edited byte on row 27",
+              screen)
         check(file_bytes(os.path.join(work, "ACE.DAT"))[0x085D] == 0x41, "the edit is in the file")
         pane.quit("80x30")
     finally:
@@ -489,7 +501,8 @@ def case_created_file_named(args, work):
     pane = start_ace(args, work, "created", extra=" 2> stderr.txt")
     try:
         pane.send("Enter")
-        pane.wait_for(lambda s: s[20].startswith("Offset: 001"), "the loaded pilot")
+        # The picker's first row gives way to the loaded (empty) record's name.
+        pane.wait_for(lambda s: not s[0].startswith(" Use arrow keys"), "the loaded pilot")
         pane.quit("created")
     finally:
         pane.close()
@@ -498,6 +511,35 @@ def case_created_file_named(args, work):
     check(err == "kvq-ace: created ACE.DAT in %s; it was not there\n" % os.path.realpath(work),
           "stderr names the created file: %r" % err)
     check(os.path.getsize(os.path.join(work, "ACE.DAT")) == 0, "ACE.DAT was created empty")
+
+
+def case_deleted_folder_named(args, work):
+    # The folder is removed while the editor runs: the refused write's note names the folder as it
+    # was named at the start.
+    game = os.path.join(work, "game")
+    os.mkdir(game)
+    for name in os.listdir(work):
+        if name != "game":
+            shutil.move(os.path.join(work, name), game)
+    pane = Pane("deleted", work, "cd game && %s 2> ../stderr.txt" % shlex.quote(args.ace))
+    try:
+        pane.wait_text("Use arrow keys")
+        screen = load_first_pilot(pane)
+        shutil.rmtree(game)
+        type_new_value(pane, screen)
+        pane.send("Enter")
+        pane.wait_text("Hit any key to return to system")
+        time.sleep(0.8)
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    with open(os.path.join(work, "stderr.txt")) as f:
+        lines = f.read().split("\n")
+    check(len(lines) == 3 and lines[1] == "kvq-ace: ACE.DAT: Path/File access error "
+          "(it is gone since it was read) in " + os.path.realpath(game),
+          "the note names the folder: %r" % lines)
 
 
 def case_content_replaced(args, work):
@@ -753,15 +795,20 @@ def case_read_only(args, work):
     pane = start_ace(args, work, "read-only", extra=" -R")
     try:
         pane.send("Enter")
-        screen = pane.wait_for(lambda s: s[20].startswith("Offset: 001"), "the loaded pilot")
-        check(grid_cell(screen, 1) == "00" and screen[21].strip() == "", "zeros, no notice",
-              screen)
+        screen = pane.wait_for(lambda s: "Use arrow keys" not in s[0] and grid_cell(s, 1) == "00",
+                               "the loaded pilot")
+        check(screen[21].strip() == "", "zeros, no notice", screen)
         for key in ("Enter", "U"):
-            pane.send("Right")
-            time.sleep(0.1)
             pane.send(key)
             screen = pane.wait_text("Read-only (-R): nothing is written")
             check("Change from" not in screen[22], "no value entry", screen)
+            # Loading another pilot empties row 22 for the next key.
+            for move in ("L", "Down", "Enter"):
+                pane.send(move)
+                time.sleep(0.2)
+            pane.wait_for(lambda s: s[21].strip() == "" and "Use arrow keys" not in s[0] and
+                          s[22].startswith("ARROWS"), "row 22 emptied by the load")
+        time.sleep(0.2)
         pane.quit("read-only")
     finally:
         pane.close()
@@ -774,7 +821,9 @@ def case_read_only(args, work):
     try:
         pane.wait_text("Use arrow keys")
         pane.send("Enter")
-        pane.wait_for(lambda s: s[22].startswith("ARROWS"), "the loaded entry")
+        pane.wait_for(lambda s: "Use arrow keys" not in s[0], "the loaded entry")
+        pane.send("Right")
+        pane.wait_text("Offset: 001")
         pane.send("Enter")
         pane.wait_text("Read-only (-R): nothing is written")
         pane.quit("roster read-only")
@@ -932,6 +981,297 @@ def case_report_before_screen(args, work):
         pane.check_modes_restored("the report before the screen")
     finally:
         pane.close()
+
+
+def settle(pane, pid, bound=30.0):
+    """Waits until the program has used no processor time for 0.3 s (it took in what came)."""
+    deadline = time.monotonic() + bound
+    before = cpu_ticks(pid)
+    while True:
+        time.sleep(0.3)
+        now = cpu_ticks(pid)
+        if now == before:
+            return
+        check(time.monotonic() < deadline, "still busy %.0f s later" % bound, pane.screen())
+        before = now
+
+
+def paste_whole(pane, path):
+    pane.tmux("load-buffer", "-b", "paste", path)
+    pane.tmux("paste-buffer", "-b", "paste", "-t", "main")
+
+
+def paste_bracketed(pane, path):
+    pane.tmux("load-buffer", "-b", "paste", path)
+    pane.tmux("paste-buffer", "-p", "-b", "paste", "-t", "main")
+
+
+def paste_in_pieces(pane, path):
+    # 3 KB pieces, one every 10 ms: each piece is its own write to the terminal.
+    with open(path, "rb") as f:
+        data = f.read()[:60000]
+    piece = os.path.join(os.path.dirname(path), "piece.txt")
+    for at in range(0, len(data), 3000):
+        with open(piece, "wb") as out:
+            out.write(data[at:at + 3000])
+        pane.tmux("load-buffer", "-b", "piece", piece)
+        pane.tmux("paste-buffer", "-b", "piece", "-t", "main")
+        time.sleep(0.01)
+
+
+def keys_in_one_command(pane, path):
+    # Separate keys, written by one tmux command as fast as it can: no person types that fast.
+    pane.tmux("send-keys", "-t", "main", "4", ";", "send-keys", "-t", "main", "1", ";",
+              "send-keys", "-t", "main", "Enter", ";", "send-keys", "-t", "main", "4", ";",
+              "send-keys", "-t", "main", "2", ";", "send-keys", "-t", "main", "Enter")
+
+
+def case_paste(args, work):
+    # Pasted text never reaches the data file, however it arrives; keys typed one by one after it
+    # act. A bracketed paste of one key is dropped too (tmux brackets it only when asked to).
+    text = os.path.join(work, "paste.txt")
+    with open(text, "wb") as out:
+        out.write(b"41\n" * 100000)  # 300 KB; tmux turns each line end into CR
+    one = os.path.join(work, "one.txt")
+    with open(one, "wb") as out:
+        out.write(b"4")
+    ways = [("300 KB whole", paste_whole, text), ("300 KB bracketed", paste_bracketed, text),
+            ("one key bracketed", paste_bracketed, one), ("60 KB in 3 KB pieces", paste_in_pieces, text),
+            ("keys in one tmux command", keys_in_one_command, text)]
+    for index, (name, paste, path) in enumerate(ways):
+        data = os.path.join(work, "ACE.DAT")
+        before = file_bytes(data)
+        pane = start_ace(args, work, "paste-%d" % index)
+        try:
+            screen = load_first_pilot(pane)
+            old = grid_cell(screen, 1)
+            pane.send("Enter")
+            pane.wait_text("Change from %s to .." % old)
+            paste(pane, path)
+            settle(pane, pane.program_pid(args.ace))
+            after = file_bytes(data)
+            changed = sum(1 for a, b in zip(before, after) if a != b)
+            check(changed == 0, "%s: the paste changed %d bytes of ACE.DAT" % (name, changed),
+                  pane.screen())
+            pane.wait_text("Change from %s to .." % old)  # the prompt is still empty
+            # Keys typed one by one act: Esc leaves value entry, then a new value is written.
+            pane.send("Escape")
+            screen = pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+            old, new = type_new_value(pane, screen)
+            pane.send("Enter")
+            pane.wait_text("Offset 001 changed from %s to %s" % (old, new))
+            leave_value_entry(pane)
+            pane.quit(name)
+        finally:
+            pane.close()
+        changed = [i for i, (a, b) in enumerate(zip(before, file_bytes(data))) if a != b]
+        check(len(changed) == 1, "%s: %d bytes changed in all, not the one typed" % (
+            name, len(changed)))
+
+
+def leave_value_entry(pane):
+    pane.send("Escape")
+    pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+
+
+def send_split_ctrl_left(pane):
+    """Ctrl-Left cut after its parameters, its final byte 60 ms later."""
+    pane.tmux("send-keys", "-t", "main", "-H", "1b", "5b", "31", "3b", "35")
+    time.sleep(0.06)
+    pane.send("D")
+
+
+def case_split_sequence(args, work):
+    # The late end of a sequence is no key: not a digit in value entry, not a letter in the
+    # picker. A lone Esc still ends value entry at once.
+    data = os.path.join(work, "ACE.DAT")
+    before = file_bytes(data)
+    pane = start_ace(args, work, "split")
+    try:
+        screen = load_first_pilot(pane)
+        old = grid_cell(screen, 1)
+        pane.send("Enter")
+        pane.wait_text("Change from %s to .." % old)
+        pane.send("3")
+        pane.wait_text("Change from %s to 3." % old)
+        send_split_ctrl_left(pane)
+        time.sleep(0.3)
+        screen = pane.screen()
+        check("Change from %s to 3." % old in "\n".join(screen), "value entry: the late D typed",
+              screen)
+        pane.send("Enter")  # one digit: nothing is written, the cursor moves on
+        pane.wait_text("Offset: 002")
+        check(file_bytes(data) == before, "value entry: a byte was written", pane.screen())
+        pane.send("Escape")
+        pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "Esc to end value entry", timeout=1.0)
+        # In the picker the late D would jump to another pilot.
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "30")
+        pane.send("l")
+        pane.wait_for(lambda s: s[26].startswith("record 1 "), "the picker on pilot 1", rows=30)
+        send_split_ctrl_left(pane)
+        time.sleep(0.3)
+        screen = pane.screen(30)
+        check(screen[26].startswith("record 1 "), "picker: the late D moved the selection", screen)
+        pane.send("Down")
+        pane.wait_for(lambda s: s[26].startswith("record 2 "), "a move after it", rows=30)
+        pane.quit("split sequence")
+    finally:
+        pane.close()
+
+
+def case_continue_modes(args, work):
+    # The shell's modes set from outside while the program is stopped: after the continue the
+    # program sets its own again, so keys act at once and Enter is CR (an edit is written).
+    # Both drawing paths: the frame writer, and ncurses.
+    data = os.path.join(work, "ACE.DAT")
+    for index, (name, env) in enumerate((("writer", {}), ("ncurses", curses_terminal(work)))):
+        before = file_bytes(data)
+        pane = start_ace(args, work, "cont-%d" % index, env=env)
+        try:
+            screen = load_first_pilot(pane)
+            pid = pane.program_pid(args.ace)
+            os.kill(pid, signal.SIGSTOP)
+            subprocess.run(["stty", "-F", pane.tty(), "sane"], check=True, timeout=10)
+            with open(pane.tty(), "w") as out:
+                out.write("\x1b[H\x1b[2Jwritten while stopped")
+            pane.wait_text("written while stopped")
+            os.kill(pid, signal.SIGCONT)
+            pane.wait_for(lambda s: full_screen(s) and "written" not in s[0], "the redraw")
+            old, new = type_new_value(pane, screen)
+            pane.send("Enter")
+            pane.wait_text("Offset 001 changed from %s to %s" % (old, new), timeout=2.0)
+            leave_value_entry(pane)
+            pane.quit("%s: continue with the shell's modes" % name)
+        finally:
+            pane.close()
+        after = file_bytes(data)
+        check(sum(1 for a, b in zip(before, after) if a != b) == 1, "%s: one byte written" % name)
+    # Under a shell with job control: stopped, continued in the background (it must not draw over
+    # the shell), then brought to the foreground, where it draws and takes keys.
+    pane = Pane("cont-job", work, "PS1='sh$ ' bash --norc --noprofile -i")
+    try:
+        pane.wait_text("sh$")
+        pane.send("-l", shlex.quote(args.ace))
+        pane.send("Enter")
+        screen = pane.wait_text("Use arrow keys")
+        pid = pane.program_pid("bash")
+        pid = int(subprocess.run(["pgrep", "-P", str(pid), "-x", "kvq-ace"], capture_output=True,
+                                 text=True).stdout.split()[0])
+        os.kill(pid, signal.SIGSTOP)
+        pane.wait_text("Stopped")
+        pane.send("-l", "bg")
+        pane.send("Enter")
+        pane.wait_text("[1]+")
+        time.sleep(0.5)
+        screen = pane.screen()
+        # The shell's lines stay: a redraw would have wiped them.
+        check(any(line.startswith("sh$ bg") for line in screen) and
+              any(line.startswith("[1]+ ") and "&" in line for line in screen),
+              "continued in the background, it drew over the shell", screen)
+        pane.send("-l", "fg")
+        pane.send("Enter")
+        pane.wait_for(lambda s: full_screen(s) and not any("sh$" in line for line in s),
+                      "the redraw in the foreground")
+        pane.send("Enter")
+        pane.wait_for(lambda s: s[0].startswith(" Demo"), "a key after fg")
+        pane.send("M-q")
+        pane.wait_text("sh$")
+    finally:
+        pane.close()
+
+
+def case_terminal_modes(args, work):
+    # Bracketed paste and Esc-prefixed meta are asked for at start and given back on every way
+    # out: Alt-Q, an ending signal, an error report.
+    ways = [("Alt-Q", lambda pane, pid: pane.send("M-q")),
+            ("SIGTERM", lambda pane, pid: os.kill(pid, signal.SIGTERM))]
+    for index, (name, leave) in enumerate(ways):
+        log = os.path.join(work, "modes-%d.log" % index)
+        pane = Pane("modes-%d" % index, work, "sleep 0.5; %s" % shlex.quote(args.ace))
+        try:
+            pane.tmux("pipe-pane", "-o", "-t", "main", "cat > %s" % shlex.quote(log))
+            pane.wait_text("Use arrow keys")
+            leave(pane, pane.program_pid(args.ace))
+            pane.exit_status()
+            time.sleep(0.2)
+            pane.tmux("pipe-pane", "-t", "main")
+        finally:
+            pane.close()
+        with open(log, "rb") as f:
+            sent = f.read()
+        for on, off in ((b"\x1b[?2004h", b"\x1b[?2004l"), (b"\x1b[?1036h", b"\x1b[?1036l")):
+            check(on in sent and sent.rfind(off) > sent.rfind(on),
+                  "%s: %r set and then reset: %r" % (name, on, sent[-200:]))
+
+
+def case_alt_q_forms(args, work):
+    # Alt-Q as xterm sends it by default in a UTF-8 locale (the UTF-8 of 0x80 + "q"), and as an
+    # 8-bit meta key (the byte 0xF1) sends it; capital forms for Alt-Shift-Q.
+    for index, codes in enumerate((["c3", "b1"], ["c3", "91"], ["f1"], ["d1"])):
+        pane = start_ace(args, work, "meta-%d" % index)
+        try:
+            pane.tmux("send-keys", "-t", "main", "-H", *codes)
+            status, screen = pane.exit_status(timeout=2.0)
+            check(status == 0, "%s: exit status %d" % (" ".join(codes), status), screen)
+        finally:
+            pane.close()
+
+
+def case_refusals_readable(args, work):
+    # A data file that is no regular file, or cannot be read, is refused with the report; its
+    # line, the blank line and the prompt must each be readable during the report's pause, also
+    # when the cursor was on row 25 (tzroster fails while scanning, right after the footer).
+    def replace(name, make):
+        path = os.path.join(work, name)
+        os.remove(path)
+        make(path)
+
+    def unreadable(path):
+        with open(path, "wb") as f:
+            f.write(bytes(8))
+        os.chmod(path, 0)
+
+    cases = [
+        ("tzroster", "ROSTER.DAT", "a directory", os.mkdir, ()),
+        ("tzroster", "ROSTER.DAT", "a FIFO", os.mkfifo, ()),
+        ("tzroster", "ROSTER.DAT", "a dangling link", lambda p: os.symlink("gone", p), ()),
+        ("tzroster", "ROSTER.DAT", "a device", lambda p: os.symlink("/dev/zero", p), ()),
+        ("kvq-ace", "ACE.DAT", "a FIFO", os.mkfifo, ("Enter",)),
+    ]
+    if os.geteuid() != 0:  # root reads a file whatever its mode
+        cases.append(("tzroster", "ROSTER.DAT", "unreadable", unreadable, ()))
+    for number, (name, data, what, make, keys) in enumerate(cases):
+        label = "%s with %s %s" % (name, data, what)
+        folder = os.path.join(work, "case%d" % number)
+        os.mkdir(folder)
+        subprocess.run([args.demo, folder], check=True, capture_output=True, timeout=10)
+        replace(os.path.join(folder, data), make)
+        program = args.roster if name == "tzroster" else args.ace
+        module = "TZROSTER" if name == "tzroster" else "KVQ-ACE "
+        report = re.compile(r"^Path/File access error in module %s at address "
+                            r"[0-9A-F]{4}:[0-9A-F]{4} *$" % module)
+        pane = Pane("diag-refusal-%d" % number, folder, shlex.quote(program))
+        try:
+            if keys:
+                pane.wait_text("Use arrow keys")
+                pane.send(*keys)
+            pid = pane.program_pid(program)
+            screen = pane.wait_for(lambda s: any(report.match(l) for l in s), label + ": report")
+            where = kernel_wait(pid)
+            check("nanosleep" in where, "%s: the report showed only after its pause (%s)" %
+                  (label, where), screen)
+            row = next(r for r, line in enumerate(screen) if report.match(line))
+            check(row + 2 < ROWS - 1 and screen[row + 1].strip() == "" and
+                  screen[row + 2].rstrip() == "Hit any key to return to system",
+                  "%s: the report, a blank row and the prompt" % label, screen)
+            check(screen[ROWS - 1].strip().startswith("Byte editors for ACE.DAT"),
+                  "%s: the footer stays on row 25" % label, screen)
+            pane.wait_for(lambda s: "poll" in kernel_wait(pid), label + ": the wait for the key")
+            pane.send("x")
+            status, screen = pane.exit_status()
+            check(status == 1, "%s: exit status %d" % (label, status), screen)
+        finally:
+            pane.close()
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
