@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
       .DescriptionFile = "KVQ_ACE.DAT",
       .Record = "pilot",
       .PickerLetters = letters,
+      .CheckDescriptions = ace::CheckDescriptions,
   };
   if (const std::optional<int> status = core::AnswerArguments(argc, argv, facts, runOptions))
     return *status;

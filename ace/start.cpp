@@ -5,6 +5,7 @@
 #include "ace/picker.h"
 #include "ace/table.h"
 #include "core/colors.h"
+#include "core/description_check.h"
 #include "core/descriptions.h"
 #include "core/loop.h"
 #include "core/screen.h"
@@ -78,6 +79,12 @@ core::EditorProfile AceProfile(PickerState& picker) {
           },
       .RecordBaseOf = [](const void*, int entryIndex) { return RecordBaseOf(entryIndex); },
   };
+}
+
+int CheckDescriptions() {
+  PickerState picker;
+  platform::SetModuleName("KVQ-ACE ");
+  return core::PrintDescriptionCheck(AceProfile(picker), nullptr);
 }
 
 void Start() {

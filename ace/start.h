@@ -17,4 +17,7 @@ core::EditorProfile AceProfile(PickerState& picker);
 // The same with the command line's options (-R).
 [[noreturn]] void StartWith(const core::RunOptions& options);
 
+// --descriptions: checks KVQ_ACE.DAT as Start reads it; the exit status.
+int CheckDescriptions();
+
 }  // namespace ace

@@ -13,7 +13,7 @@
 namespace core {
 namespace {
 
-enum class Request { kHelp, kVersion, kHistory, kUndo, kReadOnly, kUnexpected };
+enum class Request { kHelp, kVersion, kHistory, kUndo, kReadOnly, kDescriptions, kUnexpected };
 
 // The most changes one --undo=N takes back.
 constexpr int kUndoLimit = 100000;
@@ -36,12 +36,13 @@ Request Classify(std::string_view argument) {
   if (argument == "--undo") return Request::kUndo;
   if (argument.starts_with("--undo=") && UndoCount(argument.substr(7)) > 0) return Request::kUndo;
   if (argument == "-R" || argument == "--read-only") return Request::kReadOnly;
+  if (argument == "--descriptions") return Request::kDescriptions;
   return Request::kUnexpected;
 }
 
 std::string UsageLine(const ProgramFacts& facts) {
   return "usage: " + std::string(facts.Name) +
-         " [-R | --history | --undo[=N] | -h | --help | -V | --version]\n";
+         " [-R | --history | --undo[=N] | --descriptions | -h | -V]\n";
 }
 
 // The keys in one table; the column widths keep every line within 80 columns.
@@ -61,7 +62,7 @@ std::string KeyTable(const ProgramFacts& facts) {
       {"0-9 A-F", "", "type the new value", ""},
       {"Tab Shift-Tab", "", "next, previous byte", ""},
       {"Backspace", "", "remove the last digit", ""},
-      {"Esc", "", "leave value entry", "back to the grid"},
+      {"Esc", "", "leave value entry", "back to the " + record},
       {"L", "open the list", "", ""},
       {"U", "undo a change", "", ""},
       {"Alt-Q", "quit", "", "quit"},
@@ -79,6 +80,10 @@ std::string KeyTable(const ProgramFacts& facts) {
     text += "  In the list the letters " + std::string(facts.PickerLetters) + " jump to a " +
             record + ".\n";
   }
+  text += "  Esc in the list goes back to the " + record +
+          " loaded before; in the first list,\n"
+          "  before any " +
+          record + " is loaded, it does nothing.\n";
   return text;
 }
 
@@ -102,6 +107,9 @@ std::string HelpText(const ProgramFacts& facts) {
          "  --history        list the journal's changes to " +
          data + " in this folder\n" +
          "  --undo[=N]       take back the newest change (N changes) not yet taken back\n\n" +
+         "--descriptions reads " + descriptions +
+         " as the editor does and prints the text of every\n"
+         "offset, then the lines that look wrong (quote a text that holds a comma).\n\n" +
          KeyTable(facts) +
          "\n"
          "Exit status: 0 after Alt-Q, 1 after an error report, 2 for a wrong argument or\n"
@@ -167,6 +175,9 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, const Prog
   switch (Classify(request)) {
     case Request::kHelp: return WriteOut(facts, HelpText(facts));
     case Request::kHistory: return PrintHistory(facts);
+    case Request::kDescriptions:
+      if (facts.CheckDescriptions) return facts.CheckDescriptions();
+      return WriteOut(facts, std::string(facts.Name) + " " + std::string(facts.Version) + "\n");
     case Request::kUndo:
       if (first > 1) {
         std::fputs((std::string(facts.Name) + ": -R writes nothing, so it cannot go with " +

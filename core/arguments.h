@@ -1,5 +1,5 @@
-// The command line of both programs: they take -h/--help and -V/--version and nothing else, and
-// answer it before anything else happens.
+// The command line of both programs: they take -h/--help, -V/--version and --descriptions and
+// nothing else, and answer it before anything else happens.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,8 @@ struct ProgramFacts {
   std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"
   std::string_view Record;           // what the picker loads, "pilot"
   std::string_view PickerLetters;    // letters that jump in the picker, or empty
+  // --descriptions: checks the description file and returns the exit status.
+  int (*CheckDescriptions)() = nullptr;
 };
 
 // What the command line asks of the editor that starts.
@@ -26,7 +28,7 @@ struct RunOptions {
 
 // Answers the command line before the terminal or any file is touched: -h/--help prints the
 // usage text on stdout and -V/--version the version (status 0, or 1 when stdout cannot take
-// it); any other argument is reported on stderr with the one-line usage (status 2). Returns
+// it); --descriptions runs the program's check of its description file; any other argument is reported on stderr with the one-line usage (status 2). Returns
 // nothing when there are no arguments and the editor is to start.
 // --history and --undo[=N] are answered here too (see undo.h); -R/--read-only sets
 // options.ReadOnly and lets the editor start.

@@ -48,6 +48,17 @@ double NumberItemValue(std::string_view item) {
   return digits ? std::strtod(number.c_str(), nullptr) : 0.0;
 }
 
+bool BeginsWithNumber(std::string_view item) {
+  std::size_t p = 0;
+  while (p < item.size() && (item[p] == ' ' || item[p] == '\t')) ++p;
+  if (item.size() - p >= 2 && item[p] == '&' && (item[p + 1] == 'H' || item[p + 1] == 'h')) {
+    return item.size() - p > 2 && HexDigit(item[p + 2]) >= 0;
+  }
+  if (p < item.size() && (item[p] == '+' || item[p] == '-')) ++p;
+  if (p < item.size() && item[p] == '.') ++p;
+  return p < item.size() && IsDigit(item[p]);
+}
+
 std::optional<int> EntryIndexOf(std::string_view item, int firstNumber) {
   const double value = NumberItemValue(item) - firstNumber;
   if (!(value > -32768.5 && value < 32767.5)) return std::nullopt;
@@ -57,21 +68,32 @@ std::optional<int> EntryIndexOf(std::string_view item, int firstNumber) {
   return static_cast<int>(rounded);
 }
 
-OffsetDescriptions ReadDescriptions(const EditorProfile& profile) {
+OffsetDescriptions ReadDescriptions(const EditorProfile& profile, const DescriptionWatch* watch) {
   OffsetDescriptions texts(static_cast<std::size_t>(profile.DescriptionCount));
   platform::TextFile file = platform::OpenTextFile(profile.DescriptionFileName);
   for (;;) {
     const std::string number = platform::ReadTextItem(file);
+    const int numberLine = file.itemLine;
     if (number == "END") break;
     const std::optional<int> index = EntryIndexOf(number, profile.DescriptionFirstNumber);
     std::string text = platform::ReadTextItem(file);
-    if (index && *index >= 0 && *index < profile.DescriptionLimit) {
+    const bool stored = index && *index >= 0 && *index < profile.DescriptionLimit;
+    // The text of a skipped pair is compared with the end mark too.
+    const bool endsReading = !stored && text == "END";
+    if (watch && watch->Pair) {
+      watch->Pair({number, numberLine, text, file.itemLine, index, stored, endsReading});
+    }
+    if (stored) {
       if (text.size() > kDescriptionMaxLength) text.resize(kDescriptionMaxLength);
       texts[static_cast<std::size_t>(*index)] = std::move(text);
-    } else if (text == "END") {
-      // The text of a skipped pair is compared with the end mark too.
+    } else if (endsReading) {
       break;
     }
+  }
+  if (watch && watch->End) {
+    const int endLine = file.itemLine;
+    const bool left = platform::TextLeftToRead(file);
+    watch->End(endLine, left ? file.line : 0);
   }
   platform::CloseTextFile(file);
   for (std::string& text : texts) {

@@ -12,9 +12,7 @@
 namespace core {
 namespace {
 
-// The place takes this many columns, so that the values behind it keep their columns as the
-// cursor moves.
-constexpr int kPlaceWidth = 26;
+constexpr std::size_t kLineWidth = 80;
 
 std::string Printed(const char* format, auto... values) {
   char text[128];
@@ -47,37 +45,59 @@ std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopSta
   return CellValue(std::string_view(text, 2));
 }
 
+// Where the byte behind the cursor lies when it is not in the record and the file.
+WordMark NextByteMark(const EditorProfile& profile, const LoopState& state,
+                      const platform::FileFacts& facts) {
+  const int next = state.CursorOffset + 1;
+  const std::int64_t place =
+      std::int64_t{profile.RecordBaseOf(profile.Context, state.EntryIndex)} + next;
+  if (facts.Regular && place >= facts.Size) return WordMark::kPastTheFile;
+  if (next >= profile.RecordLength) return WordMark::kNextRecord;
+  return WordMark::kNone;
+}
+
 }  // namespace
 
 std::string FileLine(const platform::FileFacts& facts) {
   std::string line = facts.Path + "  ";
-  if (!facts.Found) return line + "not found: a load or an edit creates it empty";
+  if (!facts.Found && facts.Creatable)
+    return line + "not found: a load or an edit creates it empty";
+  if (!facts.Found) return line + "not found, and it cannot be created here";
   if (!facts.Regular) return line + "not a regular file";
   line += Printed("%lld bytes = 0x%04llX", static_cast<long long>(facts.Size),
                   static_cast<unsigned long long>(facts.Size));
+  if (!facts.Readable) return line + "  cannot be read";
   if (!facts.Writable) line += "  read-only";
   return line;
 }
 
-std::string PlaceText(int recordBase, int offset) {
+std::string PlaceText(int recordBase, int offset, bool withDecimal) {
   const long long place = static_cast<long long>(recordBase) + offset;
-  return Printed("0x%04llX %lld = 0x%04X+%03d", place, place, static_cast<unsigned>(recordBase),
-                 offset);
+  if (!withDecimal) {
+    return Printed("at 0x%04llX = 0x%04X + offset %03d", place, static_cast<unsigned>(recordBase),
+                   offset);
+  }
+  return Printed("at 0x%04llX %lld = 0x%04X + offset %03d", place, place,
+                 static_cast<unsigned>(recordBase), offset);
 }
 
 std::string ByteText(std::uint8_t value) {
   std::string bits;
   for (int bit = 7; bit >= 0; --bit) bits += (value >> bit) & 1 ? '1' : '0';
-  return Printed("%02Xh %3u %+4d %s '", value, static_cast<unsigned>(value),
+  return Printed("u8 %3u  s8 %+4d  bin %s  '", static_cast<unsigned>(value),
                  static_cast<int>(static_cast<std::int8_t>(value)), bits.c_str()) +
          static_cast<char>(value) + "'";
 }
 
-std::string WordText(std::uint8_t low, std::optional<std::uint8_t> high) {
+std::string WordText(std::uint8_t low, std::optional<std::uint8_t> high, WordMark mark) {
   if (!high) return "le16 --";
   const auto word = static_cast<std::uint16_t>(low | *high << 8);
-  return Printed("le16 %04Xh %5u %+6d", static_cast<unsigned>(word), static_cast<unsigned>(word),
-                 static_cast<int>(static_cast<std::int16_t>(word)));
+  std::string text =
+      Printed("le16 %04Xh %5u %+6d", static_cast<unsigned>(word), static_cast<unsigned>(word),
+              static_cast<int>(static_cast<std::int16_t>(word)));
+  if (mark == WordMark::kNextRecord) text += " (hi: next record)";
+  if (mark == WordMark::kPastTheFile) text += " (hi: past the file)";
+  return text;
 }
 
 std::string SelectionLine(int entryIndex, int recordBase, int recordLength,
@@ -87,10 +107,17 @@ std::string SelectionLine(int entryIndex, int recordBase, int recordLength,
       Printed("record %d  base 0x%04X %d  to 0x%04X %d", entryIndex,
               static_cast<unsigned>(recordBase), recordBase, static_cast<unsigned>(last), last);
   if (facts.Regular && recordBase >= facts.Size) {
-    line += "  past the end of the file: reads as zeros";
+    line += "  past the file's end: reads as 0";
   } else if (facts.Regular && last >= facts.Size) {
     line += "  the file ends inside it";
   }
+  return line;
+}
+
+std::string FileAndPlaceLine(const platform::FileFacts& facts, int recordBase, int offset) {
+  const std::string file = FileLine(facts) + "  ";
+  std::string line = file + PlaceText(recordBase, offset, true);
+  if (line.size() > kLineWidth) line = file + PlaceText(recordBase, offset, false);
   return line;
 }
 
@@ -98,20 +125,21 @@ void InspectCursor(const EditorProfile& profile, const LoopState& state) {
   if (platform::HostRowsBelowScreen() <= 0) return;
   const platform::FileFacts facts = platform::FileFactsOf(profile.WriteFileName);
   const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
-  std::string place = PlaceText(base, state.CursorOffset);
-  if (place.size() < kPlaceWidth) place.resize(kPlaceWidth, ' ');
   std::string values = "--";
   if (const std::optional<std::uint8_t> byte = CellValue(state.CellText)) {
-    values = ByteText(*byte) + "  " + WordText(*byte, NextByte(profile, state));
+    values = ByteText(*byte) + "  " +
+             WordText(*byte, NextByte(profile, state), NextByteMark(profile, state, facts));
   }
-  platform::SetBelowLines(FileLine(facts), place + "  " + values);
+  platform::SetBelowLines(FileAndPlaceLine(facts, base, state.CursorOffset), values);
 }
 
-void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength) {
+void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength,
+                      std::string_view listNote) {
   if (platform::HostRowsBelowScreen() <= 0) return;
   const platform::FileFacts facts = platform::FileFactsOf(fileName);
-  platform::SetBelowLines(FileLine(facts),
-                          SelectionLine(entryIndex, recordBase, recordLength, facts));
+  std::string first = FileLine(facts);
+  if (!listNote.empty()) first += "  " + std::string(listNote);
+  platform::SetBelowLines(first, SelectionLine(entryIndex, recordBase, recordLength, facts));
 }
 
 }  // namespace core

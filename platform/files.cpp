@@ -193,18 +193,25 @@ int PeekText(TextFile& file) {
   return static_cast<unsigned char>(file.buffer[file.position]);
 }
 
+// Consumes the character PeekText gave, counting the lines.
+void Advance(TextFile& file) {
+  const int c = static_cast<unsigned char>(file.buffer[file.position++]);
+  if (c == '\r' || (c == '\n' && file.last != '\r')) ++file.line;
+  file.last = c;
+}
+
 void SkipBlanks(TextFile& file) {
-  while (PeekText(file) == ' ') ++file.position;
+  while (PeekText(file) == ' ') Advance(file);
 }
 
 // Consumes a comma, or else a line end: CR, CR LF, or a lone LF (files saved with Unix line ends).
 void SkipSeparator(TextFile& file) {
   const int c = PeekText(file);
   if (c == ',' || c == '\n') {
-    ++file.position;
+    Advance(file);
   } else if (c == '\r') {
-    ++file.position;
-    if (PeekText(file) == '\n') ++file.position;
+    Advance(file);
+    if (PeekText(file) == '\n') Advance(file);
   }
 }
 
@@ -450,28 +457,34 @@ std::string ReadTextItem(TextFile& file) {
     Fail("Input past end of file", kFileSegment, kStepItem,
          {activePath, "it ends where another item is expected"});
   }
+  file.itemLine = file.line;
   std::string item;
   // Characters beyond the limit are read past and dropped.
   auto keep = [&item](int c) {
     if (item.size() < kTextItemLimit) item += static_cast<char>(c);
   };
   if (PeekText(file) == '"') {
-    ++file.position;
-    for (int c; (c = PeekText(file)) != kEndOfText && c != '"'; ++file.position) keep(c);
-    if (PeekText(file) == '"') ++file.position;
+    Advance(file);
+    for (int c; (c = PeekText(file)) != kEndOfText && c != '"'; Advance(file)) keep(c);
+    if (PeekText(file) == '"') Advance(file);
     SkipBlanks(file);
     SkipSeparator(file);
     return item;
   }
   // Tabs at the start of an item are not part of it; blanks at its end neither.
-  while (PeekText(file) == '\t') ++file.position;
+  while (PeekText(file) == '\t') Advance(file);
   for (int c; (c = PeekText(file)) != kEndOfText && c != ',' && c != '\r' && c != '\n';
-       ++file.position) {
+       Advance(file)) {
     keep(c);
   }
   SkipSeparator(file);
   while (!item.empty() && item.back() == ' ') item.pop_back();
   return item;
+}
+
+bool TextLeftToRead(TextFile& file) {
+  for (int c; (c = PeekText(file)) == ' ' || c == '\t' || c == '\r' || c == '\n';) Advance(file);
+  return PeekText(file) != kEndOfText;
 }
 
 void CloseTextFile(TextFile& file) {
@@ -482,12 +495,17 @@ FileFacts FileFactsOf(std::string_view name) {
   FileFacts facts;
   facts.Path = ResolveFileName(name);
   struct stat info {};
-  if (calls.stat(facts.Path.c_str(), &info) != 0) return facts;
+  if (calls.stat(facts.Path.c_str(), &info) != 0) {
+    // A read-only file system or a folder this user may not write refuses the new file.
+    facts.Creatable = calls.writable(".") == 0;
+    return facts;
+  }
   facts.Found = true;
   facts.Regular = S_ISREG(info.st_mode);
   if (!facts.Regular) return facts;
   facts.Size = static_cast<std::int64_t>(info.st_size);
   facts.Writable = calls.writable(facts.Path.c_str()) == 0;
+  facts.Readable = ::faccessat(AT_FDCWD, facts.Path.c_str(), R_OK, AT_EACCESS) == 0;
   return facts;
 }
 

@@ -100,6 +100,9 @@ struct TextFile {
   std::size_t position = 0;  // of the next character in buffer
   std::size_t filled = 0;    // characters in buffer
   bool ended = false;        // the file has no characters beyond buffer
+  int line = 1;              // the line of the next character: CR LF, a lone CR or LF end one
+  int last = 0;              // the character consumed before it
+  int itemLine = 0;          // the line on which the item ReadTextItem returned last begins
 };
 
 // Opens a text file; "File not found" when it does not exist, "Path/File access error" when it
@@ -110,6 +113,8 @@ TextFile OpenTextFile(std::string_view name);
 // removed; an empty line is an empty item. At most kTextItemLimit characters are kept. "Input past
 // end of file" when no item is left.
 std::string ReadTextItem(TextFile& file);
+// Whether anything but blanks and line ends is left to read.
+bool TextLeftToRead(TextFile& file);
 void CloseTextFile(TextFile& file);
 
 // The system calls behind the file access, replaceable so that tests can make them fail.
@@ -134,11 +139,13 @@ FileCalls SystemFileCalls();
 // What the file layer can tell about a data file without opening it for writing, for display.
 // None of it ends the program or creates a file: a failure is one more fact to show.
 struct FileFacts {
-  std::string Path;       // the name as resolved in the current directory (ResolveFileName)
-  bool Found = false;     // an entry of that name exists
-  bool Regular = false;   // and it is a regular file
-  std::int64_t Size = 0;  // its length in bytes; 0 unless Regular
-  bool Writable = false;  // this user may write it (a read-only file system counts as not)
+  std::string Path;        // the name as resolved in the current directory (ResolveFileName)
+  bool Found = false;      // an entry of that name exists
+  bool Regular = false;    // and it is a regular file
+  std::int64_t Size = 0;   // its length in bytes; 0 unless Regular
+  bool Writable = false;   // this user may write it (a read-only file system counts as not)
+  bool Readable = false;   // this user may read it
+  bool Creatable = false;  // not Found, and this user may create it in the current directory
 };
 FileFacts FileFactsOf(std::string_view name);
 

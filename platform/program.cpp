@@ -73,6 +73,8 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
                 HexWord(segment) + ":" + HexWord(offset);
   report.message = std::string(message);
   report.cause = cause;
+  SetBelowLines({}, {});  // no facts of before the failure stay below the report
+  if (report.silent) throw ProgramExit{1};
   const bool onScreen = Console().textMode && HostScreenActive();
   if (onScreen) {
     // Row 25 lies outside the text area: a line end there does not scroll, so each line of the
@@ -195,11 +197,32 @@ void WriteExitNotes() {
   }
 }
 
-int RunProgram(void (*start)()) {
+namespace {
+
+void RememberStartFolder() {
   if (char* path = getcwd(nullptr, 0)) {
     platformState.startFolder = path;
     std::free(path);
   }
+}
+
+}  // namespace
+
+int RunWithoutScreen(const std::function<void()>& run) {
+  RememberStartFolder();
+  report.silent = true;
+  int status = 0;
+  try {
+    run();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  report.silent = false;
+  return status;
+}
+
+int RunProgram(void (*start)()) {
+  RememberStartFolder();
   HostBeginProgram();
   int status = 0;
   try {

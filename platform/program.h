@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,5 +73,10 @@ void WriteExitNotes();
 // Remembers the current folder, runs a program's start-up until it ends, gives the terminal back,
 // writes the exit notes to standard error and returns the exit status.
 int RunProgram(void (*start)());
+
+// Remembers the current folder, then runs a task that needs no terminal (a check of a file): an
+// error report ends it with status 1 and shows nothing and asks for no key; the caller writes the
+// exit notes (WriteExitNotes). Returns the status, 0 when the task returns.
+int RunWithoutScreen(const std::function<void()>& run);
 
 }  // namespace platform

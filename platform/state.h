@@ -31,6 +31,7 @@ struct ReportState {
   std::vector<std::string> createdFiles;  // data files created empty, in order
   bool reporting = false;                 // Fail is showing the report
   std::vector<std::string> notes;         // more lines for standard error at the end
+  bool silent = false;  // no screen and no prompt: only the exit notes tell (RunWithoutScreen)
 };
 
 // A case-blind file name as the file layer last resolved it, with what shows it still holds.

@@ -17,6 +17,7 @@ constexpr core::ProgramFacts kFacts = {
     .DescriptionFile = "KVQ_ROS.DAT",
     .Record = "entry",
     .PickerLetters = "",
+    .CheckDescriptions = roster::CheckDescriptions,
 };
 
 }  // namespace

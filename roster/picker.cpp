@@ -80,11 +80,18 @@ void OpenPicker(RosterState& roster, const core::LoopState& state, const std::st
   core::DrawPickerRows(state.CursorOffset, description);
 }
 
+// "15 of 20 entries listed" when the file declares more entries than the list holds.
+std::string ListedNote(const RosterState& roster) {
+  if (roster.EntryCount <= roster.ListedCount) return {};
+  return std::to_string(roster.ListedCount) + " of " + std::to_string(roster.EntryCount) +
+         " entries listed";
+}
+
 void SelectEntry(RosterState& roster, core::LoopState& state) {
   for (bool enter = false; !enter;) {
     MarkEntry(roster, state.EntryIndex);
     core::InspectSelection(ReadFileName, state.EntryIndex, RecordBaseOf(roster, state.EntryIndex),
-                           kEntryLength);
+                           kEntryLength, ListedNote(roster));
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
     core::QuitOnAltQ(token);
     enter = token == "\r";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/colors.h"
+#include "core/description_check.h"
 #include "core/descriptions.h"
 #include "core/loop.h"
 #include "core/screen.h"
@@ -84,6 +85,16 @@ core::EditorProfile RosterProfile(RosterState& roster) {
   };
 }
 
+void ShareNameDescription(core::OffsetDescriptions& texts) {
+  for (std::size_t k = 1; k <= 15; ++k) texts[k] = texts[0];
+}
+
+int CheckDescriptions() {
+  RosterState roster;
+  platform::SetModuleName("TZROSTER");
+  return core::PrintDescriptionCheck(RosterProfile(roster), ShareNameDescription);
+}
+
 void Start() {
   StartWith(core::RunOptions{});
 }
@@ -96,8 +107,7 @@ void StartWith(const core::RunOptions& options) {
   RosterState roster;
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
-  // The sixteen name bytes share the description of the first.
-  for (std::size_t k = 1; k <= 15; ++k) descriptions[k] = descriptions[0];
+  ShareNameDescription(descriptions);
 
   platform::SelectTextMode();
   platform::SetColors(0, core::BackgroundColor);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/arguments.h"
+#include "core/descriptions.h"
 #include "core/profile.h"
 #include "roster/entries.h"
 
@@ -18,5 +19,11 @@ core::EditorProfile RosterProfile(RosterState& roster);
 void Start();
 // The same with the command line's options (-R).
 void StartWith(const core::RunOptions& options);
+
+// The texts as the editor shows them: the sixteen name bytes share the text of the first.
+void ShareNameDescription(core::OffsetDescriptions& texts);
+
+// --descriptions: checks KVQ_ROS.DAT as Start reads it; the exit status.
+int CheckDescriptions();
 
 }  // namespace roster

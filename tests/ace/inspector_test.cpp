@@ -51,10 +51,9 @@ TEST_F(AceInspectorTest, PickerNamesTheSelectedBaseAndTheLoadShowsTheCursor) {
   EXPECT_EQ(opened[0], "ACE.DAT  3126 bytes = 0x0C36");
   EXPECT_EQ(opened[1], "record 1  base 0x0516 1302  to 0x0572 1394");
   EXPECT_EQ(moved[1], "record 2  base 0x085B 2139  to 0x08B7 2231");
-  EXPECT_EQ(loaded[0], opened[0]);
+  EXPECT_EQ(loaded[0], opened[0] + "  at 0x085C 2140 = 0x085B + offset 001");
   // Offset k of every record holds k: offset 1 and 2 make le16 0201h.
-  EXPECT_EQ(loaded[1],
-            "0x085C 2140 = 0x085B+001    01h   1   +1 00000001 '\x01'  le16 0201h   513   +513");
+  EXPECT_EQ(loaded[1], "u8   1  s8   +1  bin 00000001  '\x01'  le16 0201h   513   +513");
   EXPECT_EQ(reopened[1], moved[1]);
 }
 

@@ -1,6 +1,16 @@
 # Installs a build into a fresh prefix and checks that every installed file is where users and
 # the README expect it, and that the manual pages name the description files under that prefix.
+# The build itself writes the pages into <build>/man, filled in, to be read before installing.
 # Run as: cmake -DBUILD=<dir> -DPREFIX=<dir> -P install_layout.cmake
+foreach(program kvq-ace tzroster)
+  if(NOT EXISTS ${BUILD}/man/${program}.1)
+    message(FATAL_ERROR "the build wrote no man/${program}.1")
+  endif()
+  file(READ ${BUILD}/man/${program}.1 text)
+  if(text MATCHES "@[A-Z_]+@" OR NOT text MATCHES "\\.TH [-A-Z]+ 1 \"[0-9]+\" \"kvq-editors [0-9]")
+    message(FATAL_ERROR "man/${program}.1 of the build is not filled in:\n${text}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)

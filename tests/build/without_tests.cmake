@@ -1,6 +1,7 @@
 # A packager's build: configures the project with BUILD_TESTING=OFF in a clean folder, builds it
 # and installs it. GoogleTest and python3 are hidden from the configure step, and afterwards the
-# cache must show that nothing looked for them, for tmux or for clang.
+# cache must show that nothing looked for them, for tmux or for clang. The programs must be linked
+# dynamically, as a distribution ships them: ldd lists the shared ncurses library.
 # Run as: cmake -DSOURCE=<dir> -DWORK=<dir> -DGENERATOR=<name> -DCOMPILER=<c++> -P without_tests.cmake
 file(REMOVE_RECURSE ${WORK})
 set(build ${WORK}/build)
@@ -27,6 +28,10 @@ step("build" ${CMAKE_COMMAND} --build ${build} --parallel 2)
 foreach(program kvq-ace tzroster)
   if(NOT EXISTS ${build}/bin/${program})
     message(FATAL_ERROR "${program} was not built")
+  endif()
+  step("ldd ${program}" ldd ${build}/bin/${program})
+  if(NOT step_output MATCHES "libncursesw\\.so")
+    message(FATAL_ERROR "${program} is not linked dynamically with ncurses:\n${step_output}")
   endif()
 endforeach()
 step("listing the tests" ${CMAKE_CTEST_COMMAND} --test-dir ${build} -N)

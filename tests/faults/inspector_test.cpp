@@ -1,4 +1,5 @@
-// The inspector names a data file that this user cannot write, before the first edit.
+// The inspector's facts about the data file hold where this user cannot write or create it, and a
+// report leaves no facts of before it below the screen.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,17 +9,36 @@
 
 namespace {
 
-class ReadOnlyInspectorTest : public faults::MountedTest {};
+class ReadOnlyInspectorTest : public faults::MountedTest {
+ protected:
+  // A folder this user cannot write: a read-only file system for root, who writes whatever the
+  // mode bits say, a folder without write permission for anyone else. data is written first
+  // when given.
+  bool LockFolder(const testing_support::Bytes* data) {
+    faults::WriteAceDescriptions();
+    if (geteuid() != 0) {
+      if (data) testing_support::WriteBytes("ACE.DAT", *data);
+      if (data) return chmod("ACE.DAT", 0444) == 0;
+      return chmod(".", 0555) == 0;
+    }
+    return true;
+  }
+  void TearDown() override {
+    chmod(".", 0755);
+    faults::MountedTest::TearDown();
+  }
+};
 
 TEST_F(ReadOnlyInspectorTest, APickerAndALoadShowReadOnly) {
-  // Root writes whatever the mode bits say: only a read-only file system refuses it.
   const bool root = geteuid() == 0;
   if (root && !MountTmpfs(1024)) GTEST_SKIP() << "no tmpfs can be mounted here";
-  faults::WriteAceDescriptions();
-  testing_support::WriteBytes("ACE.DAT", faults::AceBytes());  // 2726 bytes
-  if (root && !RemountReadOnly()) GTEST_SKIP() << "the tmpfs cannot be made read-only";
-  if (!root) {
-    ASSERT_EQ(chmod("ACE.DAT", 0444), 0);
+  const testing_support::Bytes data = faults::AceBytes();  // 2726 bytes
+  if (root) {
+    faults::WriteAceDescriptions();
+    testing_support::WriteBytes("ACE.DAT", data);
+    if (!RemountReadOnly()) GTEST_SKIP() << "the tmpfs cannot be made read-only";
+  } else {
+    ASSERT_TRUE(LockFolder(&data));
   }
 
   platform::ScriptSetRowsBelow(2);
@@ -31,8 +51,36 @@ TEST_F(ReadOnlyInspectorTest, APickerAndALoadShowReadOnly) {
   ASSERT_TRUE(platform::RunScripted(ace::Start).exhausted);
 
   EXPECT_EQ(picking, "ACE.DAT  2726 bytes = 0x0AA6  read-only");
-  EXPECT_EQ(loaded[0], picking);
-  EXPECT_EQ(loaded[1].substr(0, 24), "0x0517 1303 = 0x0516+001");
+  EXPECT_EQ(loaded[0], picking + "  at 0x0517 1303 = 0x0516 + offset 001");
+  EXPECT_EQ(loaded[1].substr(0, 31), "u8 164  s8  -92  bin 10100100  ");  // 1303 * 7 + 3
+}
+
+TEST_F(ReadOnlyInspectorTest, AMissingFileThatCannotBeCreatedSaysSoAndTheReportEmptiesTheLines) {
+  const bool root = geteuid() == 0;
+  if (root && !MountTmpfs(1024)) GTEST_SKIP() << "no tmpfs can be mounted here";
+  if (root) {
+    faults::WriteAceDescriptions();
+    if (!RemountReadOnly()) GTEST_SKIP() << "the tmpfs cannot be made read-only";
+  } else {
+    ASSERT_TRUE(LockFolder(nullptr));
+  }
+
+  platform::ScriptSetInteractive(true);  // the report waits for a key
+  platform::ScriptSetRowsBelow(2);
+  std::string picking[2];
+  platform::ScriptAction(
+      [&] { picking[0] = platform::BelowLine(0), picking[1] = platform::BelowLine(1); });
+  platform::ScriptKey('\r');  // the load must create ACE.DAT: refused, with the report
+  std::string reporting[2] = {"not seen", "not seen"};
+  platform::ScriptAction(
+      [&] { reporting[0] = platform::BelowLine(0), reporting[1] = platform::BelowLine(1); });
+  platform::RunScripted(ace::Start);
+
+  EXPECT_EQ(picking[0], "ACE.DAT  not found, and it cannot be created here");
+  EXPECT_EQ(picking[1].substr(0, 8), "record 1");
+  EXPECT_NE(platform::LastReportLine(), "");
+  EXPECT_EQ(reporting[0], "");
+  EXPECT_EQ(reporting[1], "");
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ TEST_F(FilesTest, AWritePastTheEndExtendsWithZeros) {
   EXPECT_EQ(ReadBytes("data"), (Bytes{9, 0, 0, 0, 0xAB}));
 }
 
-TEST_F(FilesTest, AReadOnlyFileServesReadsAndRefusesWrites) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+// ctest's summary names a skipped test without its message, so the names say when they skip.
+TEST_F(FilesTest, AReadOnlyFileServesReadsAndRefusesWritesUnlessRunAsRoot) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files: run as another user";
   WriteBytes("ro.dat", {7, 8});
   chmod("ro.dat", 0444);
   const std::string report = ReportOf([] {
@@ -270,14 +271,46 @@ TEST_F(FilesTest, AResolvedNameHoldsWhileItsEntryStays) {
   EXPECT_EQ(platform::ResolveFileName("Ace.Dat"), "aCE.dAT");
 }
 
-TEST_F(FilesTest, AFolderThatRefusesTheNewFileIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may create files anywhere";
+TEST_F(FilesTest, AFolderThatRefusesTheNewFileIsReportedUnlessRunAsRoot) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may create files anywhere: run as another user";
   std::filesystem::create_directory("locked");
   chmod("locked", 0555);
   std::filesystem::current_path("locked");
+  EXPECT_FALSE(platform::FileFactsOf("ACE.DAT").Creatable);
   const std::string report = ReportOf([] { platform::OpenByteFile("ACE.DAT"); });
   std::filesystem::current_path("..");
   EXPECT_EQ(report.rfind("Path/File access error", 0), 0u) << report;
+  WriteBytes("unreadable.dat", {1});
+  chmod("unreadable.dat", 0);
+  const platform::FileFacts facts = platform::FileFactsOf("unreadable.dat");
+  EXPECT_TRUE(facts.Found && facts.Regular);
+  EXPECT_FALSE(facts.Readable);
+}
+
+TEST_F(FilesTest, FactsTellWhetherAFileCanBeReadOrCreated) {
+  WriteBytes("data", {1, 2, 3});
+  const platform::FileFacts there = platform::FileFactsOf("DATA");
+  EXPECT_TRUE(there.Found && there.Regular && there.Readable && there.Writable);
+  EXPECT_EQ(there.Size, 3);
+  EXPECT_FALSE(there.Creatable);
+  const platform::FileFacts missing = platform::FileFactsOf("ACE.DAT");
+  EXPECT_FALSE(missing.Found || missing.Readable);
+  EXPECT_TRUE(missing.Creatable);
+}
+
+TEST_F(FilesTest, EachItemKnowsTheLineItBeginsOn) {
+  // CR LF, a lone LF and a lone CR each end a line; a quoted item may span lines.
+  WriteFile("text", "a,b\r\n\"x\r\ny\",c\nd\re\r\n  \r\nEND");
+  platform::TextFile file = platform::OpenTextFile("text");
+  const std::pair<std::string, int> expected[] = {{"a", 1}, {"b", 1}, {"x\r\ny", 2}, {"c", 3},
+                                                  {"d", 4}, {"e", 5}, {"", 6},       {"END", 7}};
+  for (const auto& [item, line] : expected) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(platform::ReadTextItem(file), item);
+    EXPECT_EQ(file.itemLine, line);
+  }
+  EXPECT_FALSE(platform::TextLeftToRead(file));
+  platform::CloseTextFile(file);
 }
 
 struct ItemCase {
