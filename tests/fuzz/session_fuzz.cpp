@@ -141,6 +141,8 @@ struct Watcher {
   bool promptFresh = true;  // the next prompt starts with an empty entry
   std::string entry;        // the digits typed into the current prompt
   std::vector<Edit> edits;  // every confirmed edit, in order
+  // This run's edits that U can take back, newest last, each with the value it replaced.
+  std::vector<Edit> undoable;
 
   // The list row that the picker marks, or 0 when it marks none or more than one.
   int MarkedRow() const {
@@ -211,8 +213,12 @@ struct Watcher {
       promptFresh = true;
       if (entry.size() == 2 && entry != old) {
         const int value = HexDigit(entry[0]) * 16 + HexDigit(entry[1]);
-        edits.push_back(
-            {static_cast<std::size_t>(loadedBase + offset), static_cast<std::uint8_t>(value)});
+        const auto position = static_cast<std::size_t>(loadedBase + offset);
+        edits.push_back({position, static_cast<std::uint8_t>(value)});
+        // The file still holds the value the edit replaces: the program reads this key next.
+        const std::string file = fuzz_support::ReadWhole(program->dataName);
+        undoable.push_back(
+            {position, static_cast<std::uint8_t>(position < file.size() ? file[position] : 0)});
       }
     }
   }
@@ -232,6 +238,11 @@ struct Watcher {
       InPrompt(key);
     } else {
       promptFresh = true;
+      // U in the grid takes back the newest edit of the run: nothing else writes the file here.
+      if (!key.extended && (key.code == 'U' || key.code == 'u') && !undoable.empty()) {
+        edits.push_back(undoable.back());
+        undoable.pop_back();
+      }
     }
     lastWasPicker = picker;
   }
