@@ -184,6 +184,18 @@ struct Watcher {
     if (!key.extended && key.code == 13) loadedBase = program->baseOf(marked);
   }
 
+  // Two digits that differ from the cell are written at offset of the loaded record.
+  void Confirm(int offset) {
+    const int value = HexDigit(entry[0]) * 16 + HexDigit(entry[1]);
+    const std::size_t position =
+        static_cast<std::size_t>(loadedBase) + static_cast<std::size_t>(offset);
+    edits.push_back({position, static_cast<std::uint8_t>(value)});
+    // The file still holds the value the edit replaces: the program reads this key next.
+    const std::string file = fuzz_support::ReadWhole(program->dataName);
+    undoable.push_back(
+        {position, static_cast<std::uint8_t>(position < file.size() ? file[position] : 0)});
+  }
+
   void InPrompt(Key key) {
     if (promptFresh) entry.clear();
     promptFresh = false;
@@ -211,15 +223,7 @@ struct Watcher {
     } else if (c == kCharEnter || c == kCtrlA || c == kCtrlB || c == kCtrlD) {
       // These finish the prompt and keep what was typed: two digits that differ get written.
       promptFresh = true;
-      if (entry.size() == 2 && entry != old) {
-        const int value = HexDigit(entry[0]) * 16 + HexDigit(entry[1]);
-        const auto position = static_cast<std::size_t>(loadedBase + offset);
-        edits.push_back({position, static_cast<std::uint8_t>(value)});
-        // The file still holds the value the edit replaces: the program reads this key next.
-        const std::string file = fuzz_support::ReadWhole(program->dataName);
-        undoable.push_back(
-            {position, static_cast<std::uint8_t>(position < file.size() ? file[position] : 0)});
-      }
+      if (entry.size() == 2 && entry != old) Confirm(offset);
     }
   }
 
