@@ -7,14 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "platform/terminal/capabilities.h"
 
 namespace platform::terminal {
 namespace {
+
+using Skip = KeyDecoder::Skip;
 
 // Reads that draining makes at most, so that a flood cannot hold it.
 constexpr int kDrainReads = 256;
@@ -39,6 +36,26 @@ bool ReadOnce(InputState& input) {
   return true;
 }
 
+// The keys whose run has ended by nowMs (a key typed alone), and what waited long enough (a lone
+// Esc), go to the type-ahead.
+void SettleKeys(InputState& input, double nowMs) {
+  std::vector<PcKey> keys;
+  ReadTime(input.reader, nowMs, keys);
+  Queue(input, keys);
+}
+
+// How long to wait from nowMs until the next key can settle, at most capMs where that is >= 0;
+// -1 for without limit.
+int WaitMs(const InputState& input, double nowMs, int capMs) {
+  const double deadline = ReaderDeadline(input.reader);
+  int timeoutMs = -1;
+  if (deadline != std::numeric_limits<double>::infinity()) {
+    timeoutMs = static_cast<int>(std::clamp(std::ceil(deadline - nowMs), 0.0, 60000.0));
+  }
+  if (capMs >= 0) timeoutMs = timeoutMs < 0 ? capMs : std::min(timeoutMs, capMs);
+  return timeoutMs;
+}
+
 }  // namespace
 
 double NowMs() {
@@ -47,12 +64,29 @@ double NowMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKeys) {
+bool DropTypedKeys(InputState& input) {
+  for (int reads = 0; reads < kDrainReads; ++reads) {
+    pollfd source = {input.source, POLLIN, 0};
+    if (poll(&source, 1, 0) <= 0 || !ReadOnce(input)) break;
+  }
+  SettleKeys(input, NowMs());
+  DropRun(input.reader);
+  input.typeAhead.clear();
+  return !input.hungUp;
+}
+
+InputResult NextInput(InputState& input, int wake, bool readKeys, int capMs) {
+  const double now = NowMs();
+  SettleKeys(input, now);
+  if (!input.typeAhead.empty()) {
+    const PcKey key = input.typeAhead.front();
+    input.typeAhead.pop_front();
+    return {InputEvent::kKey, key};
+  }
   pollfd fds[2] = {{wake, POLLIN, 0}, {input.source, POLLIN, 0}};
   pollfd* first = wake >= 0 ? &fds[0] : &fds[1];
   const nfds_t count = (wake >= 0 ? nfds_t{1} : nfds_t{0}) + (readKeys ? nfds_t{1} : nfds_t{0});
-  const int ready = poll(first, count, timeoutMs);
-  if (ready <= 0) return InputEvent::kNothing;
+  if (poll(first, count, WaitMs(input, now, capMs)) <= 0) return {};
   bool woken = false;
   if (wake >= 0 && (fds[0].revents & POLLIN)) {
     char drain[64];
@@ -61,68 +95,78 @@ InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKey
     woken = true;
   }
   if (readKeys && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-    const bool got = ReadOnce(input);
-    if (input.hungUp) return InputEvent::kHangUp;
-    if (got && !woken) return InputEvent::kBytes;
+    ReadOnce(input);
+    if (input.hungUp) return {InputEvent::kHangUp, {}};
   }
-  return woken ? InputEvent::kWoken : InputEvent::kNothing;
+  return {woken ? InputEvent::kWoken : InputEvent::kNothing, {}};
 }
 
-bool DrainInput(InputState& input) {
-  for (int reads = 0; reads < kDrainReads; ++reads) {
-    pollfd source = {input.source, POLLIN, 0};
-    if (poll(&source, 1, 0) <= 0 || !ReadOnce(input)) break;
+void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys) {
+  KeyDecoder& decoder = reader.decoder;
+  std::vector<PcKey> settled;
+  if (!decoder.pending.empty() && !decoder.pasting &&
+      nowMs >= reader.pendingSinceMs + kEscapeWaitMs) {
+    DecodeTimeout(decoder, settled);
+    // Skipping begins when the wait ran out, which may be before now.
+    if (decoder.skipping != Skip::kNothing)
+      reader.skipSinceMs = reader.pendingSinceMs + kEscapeWaitMs;
   }
-  return !input.hungUp;
-}
-
-void SettleKeys(InputState& input, double nowMs) {
-  std::vector<PcKey> keys;
-  ReadTime(input.reader, nowMs, keys);
-  Queue(input, keys);
-}
-
-std::optional<PcKey> TakeKey(InputState& input) {
-  if (input.typeAhead.empty()) return std::nullopt;
-  const PcKey key = input.typeAhead.front();
-  input.typeAhead.pop_front();
-  return key;
-}
-
-void DropKeys(InputState& input, double nowMs) {
-  SettleKeys(input, nowMs);
-  DropRun(input.reader);
-  input.typeAhead.clear();
-}
-
-int SettleTimeoutMs(const InputState& input, double nowMs) {
-  const double deadline = ReaderDeadline(input.reader);
-  if (deadline == std::numeric_limits<double>::infinity()) return -1;
-  return static_cast<int>(std::clamp(std::ceil(deadline - nowMs), 0.0, 60000.0));
-}
-
-void RegisterTerminfoKeys(InputState& input) {
-  struct KeyCap {
-    const char* name;
-    int code;
-  };
-  static constexpr KeyCap kCaps[] = {
-      {"kcuu1", kKeyUp},         {"kcud1", kKeyDown},        {"kcub1", kKeyLeft},
-      {"kcuf1", kKeyRight},      {"khome", kKeyHome},        {"kend", kKeyEnd},
-      {"kpp", kKeyPageUp},       {"knp", kKeyPageDown},      {"kich1", kKeyInsert},
-      {"kdch1", kKeyDelete},     {"kcbt", kKeyShiftTab},     {"kf1", kKeyF1},
-      {"kf2", kKeyF1 + 1},       {"kf3", kKeyF1 + 2},        {"kf4", kKeyF1 + 3},
-      {"kf5", kKeyF1 + 4},       {"kf6", kKeyF1 + 5},        {"kf7", kKeyF1 + 6},
-      {"kf8", kKeyF1 + 7},       {"kf9", kKeyF1 + 8},        {"kf10", kKeyF10},
-      {"kf11", kKeyF11},         {"kf12", kKeyF12},          {"kLFT5", kKeyCtrlLeft},
-      {"kRIT5", kKeyCtrlRight},  {"kHOM5", kKeyCtrlHome},    {"kEND5", kKeyCtrlEnd},
-      {"kPRV5", kKeyCtrlPageUp}, {"kNXT5", kKeyCtrlPageDown}};
-  for (const KeyCap& cap : kCaps) {
-    const std::string sequence = TerminfoString(cap.name);
-    if (!sequence.empty()) AddKeySequence(input.reader.decoder, sequence, ExtendedKey(cap.code));
+  if (decoder.pending.empty() && decoder.skipping != Skip::kNothing &&
+      nowMs >= reader.skipSinceMs + kLateRestMs) {
+    DecodeTimeout(decoder, settled);
   }
-  const std::string enter = TerminfoString("kent");
-  if (!enter.empty()) AddKeySequence(input.reader.decoder, enter, CharKey('\r'));
+  if (decoder.pasting && nowMs >= reader.lastBytesMs + kPasteQuietMs) {
+    DecodeTimeout(decoder, settled);
+    decoder.pending.clear();
+  }
+  for (const PcKey& key : settled) {
+    if (++reader.runKeys == 1) reader.runKey = key;
+  }
+  if (reader.runOpen && decoder.pending.empty() && !decoder.pasting &&
+      nowMs >= reader.lastBytesMs + kRunGapMs) {
+    reader.runOpen = false;
+    if (reader.runKeys == 1 && !reader.runDropped) keys.push_back(reader.runKey);
+  }
+}
+
+void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vector<PcKey>& keys) {
+  ReadTime(reader, nowMs, keys);
+  KeyDecoder& decoder = reader.decoder;
+  if (!reader.runOpen) {
+    reader.runOpen = true;
+    reader.runKeys = 0;
+    reader.runDropped = false;
+  }
+  const bool wasPending = !decoder.pending.empty();
+  const bool wasSkipping = decoder.skipping != Skip::kNothing;
+  std::vector<PcKey> got;
+  DecodeBytes(decoder, bytes, got);
+  if (!decoder.pending.empty() && (!wasPending || !got.empty())) reader.pendingSinceMs = nowMs;
+  if (!wasSkipping && decoder.skipping != Skip::kNothing) reader.skipSinceMs = nowMs;
+  if (decoder.pasteBegan) reader.runDropped = true;
+  decoder.pasteBegan = false;
+  for (const PcKey& key : got) {
+    if (++reader.runKeys == 1) reader.runKey = key;
+  }
+  reader.lastBytesMs = nowMs;
+}
+
+double ReaderDeadline(const KeyReader& reader) {
+  const KeyDecoder& decoder = reader.decoder;
+  double deadline = std::numeric_limits<double>::infinity();
+  if (decoder.pasting) {
+    deadline = reader.lastBytesMs + kPasteQuietMs;
+  } else if (!decoder.pending.empty()) {
+    deadline = reader.pendingSinceMs + kEscapeWaitMs;
+  } else {
+    if (decoder.skipping != Skip::kNothing) deadline = reader.skipSinceMs + kLateRestMs;
+    if (reader.runOpen) deadline = std::min(deadline, reader.lastBytesMs + kRunGapMs);
+  }
+  return deadline;
+}
+
+void DropRun(KeyReader& reader) {
+  if (reader.runKeys > 0) reader.runDropped = true;
 }
 
 }  // namespace platform::terminal

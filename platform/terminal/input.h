@@ -1,18 +1,64 @@
 // Keys from a byte source (standard input in raw mode): read when a key is wanted, decoded into PC
-// key codes and held until taken. Input reads and decodes only: what a resize, a continue or a
-// hang-up means is for the session to act on, and nothing here draws or ends the program.
+// key codes by the key decoder, and taken as a person types them: a run of input that holds more
+// than one key (a paste, a flood) is dropped whole. Input reads and decodes only: what a resize, a
+// continue or a hang-up means is for the session to act on, and nothing here draws or ends the
+// program. The key reader is pure, as the decoder is, so that tests drive it with times of their
+// own.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <deque>
-#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/terminal/key_reader.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace platform::terminal {
+
+// The waits of KeyReader, in milliseconds.
+// A lone Esc is settled this long after it came when nothing follows it.
+inline constexpr double kEscapeWaitMs = 40;
+// Input with gaps shorter than this is one run. A paste through a pseudo-terminal arrives in one
+// read or in pieces a millisecond or two apart, and tmux or a slow link may space its pieces
+// 10 ms apart; a key held down repeats 25 to 40 times a second (25-40 ms apart), and even fast
+// typing leaves 30 ms or more between keys. 15 ms lies between the two, with room both sides.
+inline constexpr double kRunGapMs = 15;
+// The rest of a sequence whose start waited out kEscapeWaitMs is dropped when it comes within
+// this time: a link that splits a key delays its end by far less, and the bound keeps a sequence
+// that never ends from taking the keys typed after it.
+inline constexpr double kLateRestMs = 1000;
+// A bracketed paste whose end marker does not come ends after this much quiet, so that a
+// terminal that loses the marker gives the keyboard back.
+inline constexpr double kPasteQuietMs = 1000;
+
+// Keys as a person types them: the decoder, fed with the time each read came. A run of input
+// (bytes with no gap of kRunGapMs between them) that holds exactly one key gives that key once it
+// has ended; a run of more keys, or one with a bracketed paste in it, is a paste or a flood and
+// is dropped whole, however long it goes on and however it is split into reads.
+struct KeyReader {
+  KeyDecoder decoder;
+  double lastBytesMs = 0;     // when the last read came
+  double pendingSinceMs = 0;  // when the decoder began to hold an unfinished sequence
+  double skipSinceMs = 0;     // when the decoder began to skip the rest of a sequence
+  bool runOpen = false;
+  int runKeys = 0;
+  PcKey runKey;  // the run's first key
+  bool runDropped = false;
+};
+
+// Takes bytes that came at nowMs (after settling what waited long enough before them) and
+// appends the keys that settled to keys.
+void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vector<PcKey>& keys);
+// Time has come to nowMs: appends the keys that settled by then.
+void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys);
+// When ReadTime next settles something; infinity when nothing waits.
+double ReaderDeadline(const KeyReader& reader);
+// The keys of the run still open are dropped (the run goes on); the start of a sequence whose rest
+// has not come stays, so that its rest is not taken as keys of its own.
+void DropRun(KeyReader& reader);
 
 struct InputState {
   int source = STDIN_FILENO;  // where the bytes come from
@@ -24,33 +70,26 @@ struct InputState {
 // Keys read ahead beyond this many are lost, so that a flood cannot grow the store.
 inline constexpr std::size_t kTypeAheadLimit = 15;
 
-// What ended a wait for input.
+// What NextInput brought.
 enum class InputEvent : std::uint8_t {
-  kNothing,  // the time ran out
-  kBytes,    // bytes came and were taken in
+  kKey,      // a key, in InputResult::key
+  kNothing,  // the wait ran out, or bytes came that settle no key yet
   kWoken,    // the wake pipe was written (a signal handler: resize, continue)
   kHangUp,   // the source went away
 };
+struct InputResult {
+  InputEvent event = InputEvent::kNothing;
+  PcKey key;
+};
 
-// Waits up to timeoutMs (-1: without limit) in one poll for input on the source and on wake (-1
-// for none) and takes in what came, at the time it came. Where readKeys is false only wake is
-// waited for.
-InputEvent WaitForInput(InputState& input, int wake, int timeoutMs, bool readKeys);
-// Takes in what is waiting now without blocking; a flood is read for a bounded number of reads.
-// False when the source went away.
-bool DrainInput(InputState& input);
-// The keys whose run has ended by nowMs (a key typed alone), and what waited long enough (a
-// lone Esc), go to the type-ahead.
-void SettleKeys(InputState& input, double nowMs);
-// The next key of the type-ahead, if any.
-std::optional<PcKey> TakeKey(InputState& input);
-// Drops every key that is waiting; the keys of a run that is still coming are dropped with it,
-// and the start of a sequence whose rest has not come yet stays with the decoder.
-void DropKeys(InputState& input, double nowMs);
-// When SettleKeys next settles something, as a poll timeout from nowMs (-1: nothing waits).
-int SettleTimeoutMs(const InputState& input, double nowMs);
-// The key sequences the terminal description names take precedence over the built-in forms.
-void RegisterTerminfoKeys(InputState& input);
+// Drops the keys typed so far: what is waiting is read without blocking (a flood for a bounded
+// number of reads) and dropped with the run it belongs to; the start of a sequence whose rest has
+// not come yet stays with the decoder. False when the source went away.
+bool DropTypedKeys(InputState& input);
+// The next key that has settled; where none has, one wait in poll for input on the source and on
+// wake (-1 for none), until the next key can settle or, where capMs >= 0, capMs at most, and what
+// came is taken in at the time it came. Where readKeys is false only wake is waited for.
+InputResult NextInput(InputState& input, int wake, bool readKeys, int capMs);
 // The monotonic clock in milliseconds.
 double NowMs();
 

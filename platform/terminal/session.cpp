@@ -17,9 +17,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/lines_below.h"
 #include "platform/console.h"
 #include "platform/escape.h"
+#include "platform/lines_below.h"
 #include "platform/present.h"
 #include "platform/program.h"
 #include "platform/terminal/capabilities.h"
@@ -91,33 +91,51 @@ PcKey NextKey(Session& session) {
   ScreenState& screen = session.screen;
   bool stale = true;  // the frame is yet to be shown
   ActOnSignals(session);
-  if (!DrainInput(input)) HangUp();
-  DropKeys(input, NowMs());
+  if (!DropTypedKeys(input)) HangUp();
   for (;;) {
     stale = ActOnSignals(session) || stale;
-    const double now = NowMs();
-    SettleKeys(input, now);
-    while (const std::optional<PcKey> key = TakeKey(input)) {
-      const KeyFate fate = FateOf(screen, *key);
-      if (fate == KeyFate::kTaken) return *key;
-      if (fate == KeyFate::kQuit) QuitWithAltQ();
-    }
     if (stale && screen.active) {
       TakeFrame(session);
       PresentFrame(screen, session.next);
       stale = false;
     }
-    int timeoutMs = SettleTimeoutMs(input, now);
-    // A shell brings a job that runs in the background to the foreground without a signal: the
-    // program looks again now and then.
-    if (screen.background)
-      timeoutMs = timeoutMs < 0 ? kBackgroundCheckMs : std::min(timeoutMs, kBackgroundCheckMs);
     // In the background no key is read (the read would stop the program while the shell has the
-    // terminal): the wait is for the continue that brings it to the foreground.
+    // terminal): the wait is for the continue that brings it to the foreground, which a shell
+    // gives without a signal, so the program looks again now and then.
     const int wake = signalState.wakePipe[0];
     const bool readKeys = !screen.background || wake < 0;
-    if (WaitForInput(input, wake, timeoutMs, readKeys) == InputEvent::kHangUp) HangUp();
+    const InputResult got =
+        NextInput(input, wake, readKeys, screen.background ? kBackgroundCheckMs : -1);
+    if (got.event == InputEvent::kHangUp) HangUp();
+    if (got.event != InputEvent::kKey) continue;
+    const KeyFate fate = FateOf(screen, got.key);
+    if (fate == KeyFate::kTaken) return got.key;
+    if (fate == KeyFate::kQuit) QuitWithAltQ();
   }
+}
+
+void RegisterTerminfoKeys(InputState& input) {
+  struct KeyCap {
+    const char* name;
+    int code;
+  };
+  static constexpr KeyCap kCaps[] = {
+      {"kcuu1", kKeyUp},         {"kcud1", kKeyDown},        {"kcub1", kKeyLeft},
+      {"kcuf1", kKeyRight},      {"khome", kKeyHome},        {"kend", kKeyEnd},
+      {"kpp", kKeyPageUp},       {"knp", kKeyPageDown},      {"kich1", kKeyInsert},
+      {"kdch1", kKeyDelete},     {"kcbt", kKeyShiftTab},     {"kf1", kKeyF1},
+      {"kf2", kKeyF1 + 1},       {"kf3", kKeyF1 + 2},        {"kf4", kKeyF1 + 3},
+      {"kf5", kKeyF1 + 4},       {"kf6", kKeyF1 + 5},        {"kf7", kKeyF1 + 6},
+      {"kf8", kKeyF1 + 7},       {"kf9", kKeyF1 + 8},        {"kf10", kKeyF10},
+      {"kf11", kKeyF11},         {"kf12", kKeyF12},          {"kLFT5", kKeyCtrlLeft},
+      {"kRIT5", kKeyCtrlRight},  {"kHOM5", kKeyCtrlHome},    {"kEND5", kKeyCtrlEnd},
+      {"kPRV5", kKeyCtrlPageUp}, {"kNXT5", kKeyCtrlPageDown}};
+  for (const KeyCap& cap : kCaps) {
+    const std::string sequence = TerminfoString(cap.name);
+    if (!sequence.empty()) AddKeySequence(input.reader.decoder, sequence, ExtendedKey(cap.code));
+  }
+  const std::string enter = TerminfoString("kent");
+  if (!enter.empty()) AddKeySequence(input.reader.decoder, enter, CharKey('\r'));
 }
 
 }  // namespace platform::terminal

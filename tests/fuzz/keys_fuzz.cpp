@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "platform/keyboard.h"
-#include "platform/terminal/key_reader.h"
+#include "platform/terminal/input.h"
 
 namespace {
 

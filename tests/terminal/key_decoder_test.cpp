@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/terminal/key_reader.h"
+#include "platform/terminal/input.h"
 
 namespace {
 

@@ -100,12 +100,18 @@ class SessionTest : public ::testing::Test {
     return out;
   }
 
-  // Types each piece after its delay (ms, counted from the one before) on a thread of its own.
-  std::thread TypeLater(const std::vector<std::pair<int, std::string>>& pieces) {
-    return std::thread([this, pieces] {
+  // Types each piece after its delay (ms, counted from the one before) on a thread of its own;
+  // gaps gets the gaps as they came (a loaded machine may stretch them).
+  std::thread TypeLater(const std::vector<std::pair<int, std::string>>& pieces,
+                        std::vector<double>* gaps = nullptr) {
+    return std::thread([this, pieces, gaps] {
+      double last = platform::terminal::NowMs();
       for (const auto& [delay, bytes] : pieces) {
         Sleep(delay);
         Type(bytes);
+        const double now = platform::terminal::NowMs();
+        if (gaps) gaps->push_back(now - last);
+        last = now;
       }
     });
   }
@@ -119,10 +125,19 @@ class SessionTest : public ::testing::Test {
 TEST_F(SessionTest, KeysTypedBeforeTheCallAndBurstsAreDroppedAKeyAloneIsTaken) {
   Type("a");  // typed before the call: dropped
   // A burst of two in one read, one of three reads 2 ms apart, then an arrow alone.
-  std::thread typist = TypeLater({{5, "41"}, {60, "4"}, {2, "1"}, {2, "\r"}, {60, "\x1b[A"}});
-  const PcKey key = platform::terminal::NextKey(session_);
-  typist.join();
-  EXPECT_EQ(key, ExtendedKey(platform::kKeyUp));
+  // The burst's gaps must stay well under the run gap: on a machine too loaded to type them so,
+  // the round proves nothing and is tried again.
+  for (int round = 0; round < 5; ++round) {
+    std::vector<double> gaps;
+    std::thread typist =
+        TypeLater({{5, "41"}, {60, "4"}, {1, "1"}, {1, "\r"}, {60, "\x1b[A"}}, &gaps);
+    const PcKey key = platform::terminal::NextKey(session_);
+    typist.join();
+    if (gaps[2] > 8 || gaps[3] > 8) continue;
+    EXPECT_EQ(key, ExtendedKey(platform::kKeyUp));
+    return;
+  }
+  GTEST_SKIP() << "the machine was too loaded to type a burst";
 }
 
 TEST_F(SessionTest, AHangUpEndsTheProgramWith129) {
