@@ -59,8 +59,10 @@ std::string KeyTable(const ProgramFacts& facts) {
     text += "  In the list the letters " + std::string(facts.PickerLetters) + " jump to a " +
             record + ".\n";
   }
-  text += "  Esc in the list goes back to the " + record + " loaded before; in the first list,\n"
-          "  before any " + record + " is loaded, it does nothing.\n";
+  text += "  Esc in the list goes back to the " + record +
+          " loaded before; in the first list,\n"
+          "  before any " +
+          record + " is loaded, it does nothing.\n";
   return text;
 }
 

@@ -22,8 +22,9 @@ struct ProgramFacts {
 
 // Answers the command line before the terminal or any file is touched: -h/--help prints the
 // usage text on stdout and -V/--version the version (status 0, or 1 when stdout cannot take
-// it); --descriptions runs the program's check of its description file; any other argument is reported on stderr with the one-line usage (status 2). Returns
-// nothing when there are no arguments and the editor is to start.
+// it); --descriptions runs the program's check of its description file; any other argument is
+// reported on stderr with the one-line usage (status 2). Returns nothing when there are no
+// arguments and the editor is to start.
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts);
 
 }  // namespace core

@@ -9,9 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/keyboard.h"
-
 #include "platform/console.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 

@@ -136,7 +136,7 @@ class EditorTest : public testing_support::TempDirTest {
   static std::string Cell(int k) { return testing_support::GridCell(k); }
   static bool Highlighted(int k) {
     return testing_support::ColorsAre(core::GridRow(k), core::GridColumn(k),
-                                       core::GridColumn(k) + 3, 1, 7);
+                                      core::GridColumn(k) + 3, 1, 7);
   }
 
   core::EditorProfile profile_{};

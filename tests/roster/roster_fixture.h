@@ -75,7 +75,7 @@ constexpr int kAltQ = platform::kKeyAltQ;
 // True when the cell of record offset k is drawn highlighted (blue on light grey).
 inline bool Highlighted(int k) {
   return testing_support::ColorsAre(core::GridRow(k), core::GridColumn(k), core::GridColumn(k) + 3,
-                                     1, 7);
+                                    1, 7);
 }
 
 }  // namespace roster_fixture
