@@ -12,12 +12,8 @@
 
 namespace ace_test {
 
-using testing_support::AltQ;
 using testing_support::Bytes;
-using testing_support::Down;
-using testing_support::Left;
-using testing_support::Right;
-using testing_support::Up;
+using testing_support::Keys;
 
 constexpr int kRecordLength = 93;
 constexpr int kNameArea = 2326;
@@ -64,27 +60,6 @@ inline void Put(Bytes& bytes, std::size_t offset, const std::string& text) {
   if (bytes.size() < offset + text.size()) bytes.resize(offset + text.size(), 0);
   for (std::size_t j = 0; j < text.size(); ++j)
     bytes[offset + j] = static_cast<std::uint8_t>(text[j]);
-}
-
-inline void Enter() {
-  platform::ScriptKey('\r');
-}
-inline void Esc() {
-  platform::ScriptKey('\x1b');
-}
-
-// Presses keys written as a string: ^ _ < > are the up, down, left and right arrows, every other
-// character is pressed as it is.
-inline void Press(const std::string& keys) {
-  for (char c : keys) {
-    switch (c) {
-      case '^': Up(); break;
-      case '_': Down(); break;
-      case '<': Left(); break;
-      case '>': Right(); break;
-      default: platform::ScriptKey(c);
-    }
-  }
 }
 
 class AceTest : public testing_support::TempDirTest {

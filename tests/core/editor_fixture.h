@@ -14,13 +14,8 @@
 
 namespace editor_fixture {
 
-using testing_support::AltQ;
 using testing_support::Bytes;
-using testing_support::Down;
-using testing_support::Left;
-using testing_support::Right;
-using testing_support::ShiftTab;
-using testing_support::Up;
+using testing_support::Keys;
 
 constexpr int kRecordSpacing = 200;
 inline int StandInBase(int entry) {

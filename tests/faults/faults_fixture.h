@@ -18,6 +18,7 @@
 namespace faults {
 
 using testing_support::Bytes;
+using testing_support::Keys;
 
 constexpr int kAceRecord = 93;
 // RecordBase of the first pilot in the list (row 1) and of row 21, which starts the file.
@@ -35,8 +36,7 @@ inline void WriteAceDescriptions() {
 
 // The first pick loads list row 1; Enter opens value entry on offset 1; digits and Enter save.
 inline void PickFirstAndEdit(const char* digits) {
-  platform::ScriptPresses(
-      {platform::kCharEnter, platform::kCharEnter, digits, platform::kCharEnter});
+  testing_support::Keys(std::string("\r\r") + digits + "\r");
 }
 
 // A temporary folder whose tests run inside a file system mounted for them. Mounting needs

@@ -12,6 +12,7 @@
 namespace roster_fixture {
 
 using testing_support::Bytes;
+using testing_support::Keys;
 
 constexpr int kEntryLength = 124;
 inline int Base(int k) {
@@ -60,10 +61,6 @@ class RosterTest : public testing_support::TempDirTest {
     testing_support::WriteFile("KVQ_ROS.DAT", kDescriptions);
   }
   static platform::RunOutcome Run() { return platform::RunScripted(roster::Start); }
-  static void Keys(std::string_view keys) { platform::ScriptKeys(keys); }
-  static void Arrow(int code, int times = 1) {
-    for (int i = 0; i < times; ++i) platform::ScriptExtended(code);
-  }
 };
 
 constexpr int kUp = platform::kKeyUp;
