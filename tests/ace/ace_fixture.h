@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ace/start.h"
+#include "ace/table.h"
 #include "platform/console.h"
 #include "platform/script/script.h"
 #include "test_support.h"
@@ -15,8 +16,8 @@ namespace ace_test {
 using testing_support::Bytes;
 using testing_support::Keys;
 
-constexpr int kRecordLength = 93;
-constexpr int kNameArea = 2326;
+constexpr int kRecordLength = ace::kRecordLength;
+constexpr int kNameArea = ace::kNameAreaStart;
 
 // Screen row and marker column of list rows 1 to 25: the left column holds rows 1 to 13 on screen
 // rows 3 to 15, the right column rows 14 to 25 on screen rows 3 to 14.

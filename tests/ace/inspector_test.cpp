@@ -23,11 +23,7 @@ class AceInspectorTest : public AceTest {
       ++factCalls;
       return platform::SystemFileCalls().writable(path);
     };
-    platform::SetFileCalls(calls);
-  }
-  void TearDown() override {
-    platform::SetFileCalls(platform::SystemFileCalls());
-    AceTest::TearDown();
+    testing_support::FakeFileCalls::Set(calls);
   }
   static void Capture(std::string (&lines)[2]) {
     platform::ScriptAction(

@@ -218,7 +218,7 @@ void RefuseWritesFromTheNextKey() {
       errno = EACCES;
       return -1;
     };
-    platform::SetFileCalls(calls);
+    testing_support::FakeFileCalls::Set(calls);
   });
 }
 
@@ -234,7 +234,7 @@ TEST_F(PromptTest, ARefusedWriteReportsAndKeepsEarlierBytes) {
   RefuseWritesFromTheNextKey();
   Keys("22\r");
   const auto outcome = RunLoop();
-  platform::SetFileCalls(platform::SystemFileCalls());
+  testing_support::FakeFileCalls::Restore();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(StartsWith(platform::LastReportLine(),
@@ -254,7 +254,7 @@ TEST_F(PromptTest, ARefusedWriteShowsNoChangeMessage) {
   RefuseWritesFromTheNextKey();
   Keys("3F\r");
   const auto outcome = RunLoop();
-  platform::SetFileCalls(platform::SystemFileCalls());
+  testing_support::FakeFileCalls::Restore();
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(FileNow(), original_);
   EXPECT_EQ(ScreenText(22), std::string(80, ' '));

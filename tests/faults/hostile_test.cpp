@@ -280,10 +280,6 @@ const HostileCase kCases[] = {
 
 class HostileTest : public testing_support::TempDirTest {
  protected:
-  void TearDown() override {
-    platform::SetFileCalls(platform::SystemFileCalls());
-    TempDirTest::TearDown();
-  }
 };
 
 TEST_F(HostileTest, EachFileGivesItsOutcome) {
@@ -300,12 +296,12 @@ TEST_F(HostileTest, EachFileGivesItsOutcome) {
     shownRow1.clear();
     shownRow21.clear();
     watch.name = c.notRead ? c.notRead : "";
-    platform::SetFileCalls(WatchingCalls());
+    testing_support::FakeFileCalls::Set(WatchingCalls());
     // Hang guard: an open or a read that blocks ends the test process with SIGALRM.
     alarm(20);
     const platform::RunOutcome outcome = platform::RunScripted(c.start);
     alarm(0);
-    platform::SetFileCalls(platform::SystemFileCalls());
+    testing_support::FakeFileCalls::Restore();
 
     EXPECT_FALSE(outcome.exhausted) << "the program waited for a key";
     if (c.report) {

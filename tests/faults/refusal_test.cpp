@@ -60,10 +60,6 @@ class RefusalTest : public faults::MountedTest {
     MountedTest::SetUp();
     faults::WriteAceDescriptions();
   }
-  void TearDown() override {
-    platform::SetFileCalls(platform::SystemFileCalls());
-    MountedTest::TearDown();
-  }
   static void Refuse(Refusal how, int allowed) {
     refusal = how;
     writesAllowed = allowed;
@@ -71,7 +67,7 @@ class RefusalTest : public faults::MountedTest {
     calls.open = RefusingOpen;
     calls.pwrite = RefusingPwrite;
     calls.fsync = RefusingFsync;
-    platform::SetFileCalls(calls);
+    testing_support::FakeFileCalls::Set(calls);
   }
 };
 
@@ -98,7 +94,7 @@ TEST_F(RefusalTest, RefusedWriteReportsAndKeepsEarlierEdits) {
     platform::ScriptAction([&c] { Refuse(c, 0); });
     Keys("43\r");
     const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
-    platform::SetFileCalls(platform::SystemFileCalls());
+    testing_support::FakeFileCalls::Restore();
 
     EXPECT_FALSE(outcome.exhausted);
     EXPECT_EQ(outcome.status, 1);
@@ -239,7 +235,7 @@ TEST_F(RefusalTest, ExitNotesNameTheFileTheReasonAndTheFolder) {
     WriteBytes("ACE.DAT", AceBytes());
     c.arrange();
     platform::RunScripted(ace::Start);
-    platform::SetFileCalls(platform::SystemFileCalls());
+    testing_support::FakeFileCalls::Restore();
     EXPECT_EQ(platform::ExitNotes("kvq-ace", "/game"), c.notes);
   }
 }

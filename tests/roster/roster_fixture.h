@@ -6,6 +6,7 @@
 
 #include "core/grid.h"
 #include "platform/script/script.h"
+#include "roster/entries.h"
 #include "roster/start.h"
 #include "test_support.h"
 
@@ -14,7 +15,7 @@ namespace roster_fixture {
 using testing_support::Bytes;
 using testing_support::Keys;
 
-constexpr int kEntryLength = 124;
+constexpr int kEntryLength = roster::kEntryLength;
 inline int Base(int k) {
   return 4 + kEntryLength * (k - 1);
 }
@@ -62,12 +63,6 @@ class RosterTest : public testing_support::TempDirTest {
   }
   static platform::RunOutcome Run() { return platform::RunScripted(roster::Start); }
 };
-
-constexpr int kUp = platform::kKeyUp;
-constexpr int kDown = platform::kKeyDown;
-constexpr int kLeft = platform::kKeyLeft;
-constexpr int kRight = platform::kKeyRight;
-constexpr int kAltQ = platform::kKeyAltQ;
 
 // True when the cell of record offset k is drawn highlighted (blue on light grey).
 inline bool Highlighted(int k) {

@@ -15,6 +15,7 @@
 
 #include "core/grid.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/script/script.h"
 
@@ -47,6 +48,22 @@ inline bool Exists(const std::string& name) {
   return std::filesystem::exists(name);
 }
 
+// The fake file calls of a test: Set puts them in place, and the system's calls come back when the
+// guard ends, however the test ends (a failed ASSERT returns early), so no fake outlives its test.
+// Every TempDirTest holds one; a test without that fixture declares its own.
+class FakeFileCalls {
+ public:
+  FakeFileCalls() = default;
+  explicit FakeFileCalls(const platform::FileCalls& calls) { Set(calls); }
+  ~FakeFileCalls() { Restore(); }
+  FakeFileCalls(const FakeFileCalls&) = delete;
+  FakeFileCalls& operator=(const FakeFileCalls&) = delete;
+
+  // Static, so that a key's scripted action can set them too; the guard still restores.
+  static void Set(const platform::FileCalls& calls) { platform::SetFileCalls(calls); }
+  static void Restore() { platform::SetFileCalls(platform::SystemFileCalls()); }
+};
+
 // Runs each test in a fresh temporary folder with a reset scripted platform.
 class TempDirTest : public ::testing::Test {
  protected:
@@ -67,6 +84,7 @@ class TempDirTest : public ::testing::Test {
   }
   std::filesystem::path dir_;
   std::filesystem::path previous_;
+  FakeFileCalls fileCalls_;
 };
 
 // Characters of row (columns first to last, 1-based), cell codes as bytes.
