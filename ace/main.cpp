@@ -8,6 +8,9 @@
 
 namespace {
 
+// The command line's options, for the start-up that RunProgram calls.
+core::RunOptions runOptions;
+
 // "B C D ...": the picker letters in list order, each once, as the help text names them.
 std::string PickerLetters() {
   std::string letters;
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
       .PickerLetters = letters,
       .CheckDescriptions = ace::CheckDescriptions,
   };
-  if (const std::optional<int> status = core::AnswerArguments(argc, argv, facts)) return *status;
-  return platform::RunProgram(ace::Start);
+  if (const std::optional<int> status = core::AnswerArguments(argc, argv, facts, runOptions))
+    return *status;
+  return platform::RunProgram([] { ace::StartWith(runOptions); });
 }

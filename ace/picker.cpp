@@ -15,6 +15,7 @@
 #include "core/profile.h"
 #include "core/prompt.h"
 #include "core/screen.h"
+#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -124,6 +125,7 @@ std::optional<std::int64_t> ReadName(platform::ByteFile& file, std::int64_t offs
 void LoadRecord(PickerState& picker, core::LoopState& state) {
   picker.FirstNameText.clear();
   platform::ByteFile file = platform::OpenByteFile("ACE.DAT");
+  core::ShowLoadNotices(state, file);
   core::PutText(core::kNameRow, 2, std::string(19, ' '));
   const int base = RecordBaseOf(state.EntryIndex);
   std::string pointerLow;
@@ -143,6 +145,7 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
   state.NameHolder.clear();
   if (zero) ReadName(file, *zero, state.NameHolder);
   state.LoadedFile = file.identity;
+  state.RecordName = picker.FirstNameText.substr(0, kFirstNameWidth);
   platform::CloseByteFile(file);
 }
 

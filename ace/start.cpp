@@ -9,6 +9,7 @@
 #include "core/descriptions.h"
 #include "core/loop.h"
 #include "core/screen.h"
+#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
@@ -87,7 +88,14 @@ int CheckDescriptions() {
 }
 
 void Start() {
+  StartWith(core::RunOptions{});
+}
+
+void StartWith(const core::RunOptions& options) {
   platform::SetModuleName("KVQ-ACE ");
+  // Before any file is opened: with -R nothing may be created.
+  core::LoopState state;
+  core::BeginRunJournal(state.Journal, "kvq-ace", "ACE.DAT", "pilot", options);
   PickerState picker;
   const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
@@ -99,7 +107,6 @@ void Start() {
   core::DrawFooter();
   DrawPilotList();
 
-  core::LoopState state;
   state.EntryIndex = 1;
   state.LoadedFlag = 0;
   state.CursorOffset = profile.FirstOffset;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ace/picker.h"
+#include "core/arguments.h"
 #include "core/profile.h"
 
 namespace ace {
@@ -13,6 +14,8 @@ core::EditorProfile AceProfile(PickerState& picker);
 // Runs the ace editor until Alt-Q, with state of its own that lives as long as the run.
 // Ends with the error report when KVQ_ACE.DAT is missing or malformed.
 [[noreturn]] void Start();
+// The same with the command line's options (-R).
+[[noreturn]] void StartWith(const core::RunOptions& options);
 
 // --descriptions: checks KVQ_ACE.DAT as Start reads it; the exit status.
 int CheckDescriptions();

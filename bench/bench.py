@@ -50,8 +50,11 @@ class Session:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(cwd)
+            # kvq-ace's change journal goes into the work folder (same disk as the data file),
+            # never into the user's state folder.
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
-                              LINES="25", COLUMNS="80")
+                              LINES="25", COLUMNS="80",
+                              XDG_STATE_HOME=os.path.join(cwd, "state"))
             os.execvp(argv[0], argv)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.kill(self.pid, signal.SIGWINCH)

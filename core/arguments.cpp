@@ -7,22 +7,42 @@
 #include <cstring>
 #include <string>
 
+#include "core/undo.h"
 #include "platform/escape.h"
 
 namespace core {
 namespace {
 
-enum class Request { kHelp, kVersion, kDescriptions, kUnexpected };
+enum class Request { kHelp, kVersion, kHistory, kUndo, kReadOnly, kDescriptions, kUnexpected };
+
+// The most changes one --undo=N takes back.
+constexpr int kUndoLimit = 100000;
+
+// N of "--undo=N": 1 to kUndoLimit in decimal digits; 0 for anything else.
+int UndoCount(std::string_view digits) {
+  if (digits.empty() || digits.size() > 6) return 0;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kUndoLimit ? n : 0;
+}
 
 Request Classify(std::string_view argument) {
   if (argument == "-h" || argument == "--help") return Request::kHelp;
   if (argument == "-V" || argument == "--version") return Request::kVersion;
+  if (argument == "--history") return Request::kHistory;
+  if (argument == "--undo") return Request::kUndo;
+  if (argument.starts_with("--undo=") && UndoCount(argument.substr(7)) > 0) return Request::kUndo;
+  if (argument == "-R" || argument == "--read-only") return Request::kReadOnly;
   if (argument == "--descriptions") return Request::kDescriptions;
   return Request::kUnexpected;
 }
 
 std::string UsageLine(const ProgramFacts& facts) {
-  return "usage: " + std::string(facts.Name) + " [-h | --help | -V | --version | --descriptions]\n";
+  return "usage: " + std::string(facts.Name) +
+         " [-R | --history | --undo[=N] | --descriptions | -h | -V]\n";
 }
 
 // The keys in one table; the column widths keep every line within 80 columns.
@@ -44,6 +64,7 @@ std::string KeyTable(const ProgramFacts& facts) {
       {"Backspace", "", "remove the last digit", ""},
       {"Esc", "", "leave value entry", "back to the " + record},
       {"L", "open the list", "", ""},
+      {"U", "undo a change", "", ""},
       {"Alt-Q", "quit", "", "quit"},
   };
   std::string text;
@@ -79,8 +100,14 @@ std::string HelpText(const ProgramFacts& facts) {
          ", which is created empty when it is missing. Every accepted byte\n"
          "is written at once: there is no save step. The terminal must be at least\n"
          "80 columns by 25 rows.\n\n"
-         "--descriptions reads " +
-         descriptions +
+         "Each change is first written to a journal in $XDG_STATE_HOME/kvq-editors\n"
+         "(else ~/.local/state/kvq-editors). U in the grid takes back this run's changes,\n"
+         "newest first.\n\n"
+         "  -R, --read-only  open the data file for reading only; nothing is written\n"
+         "  --history        list the journal's changes to " +
+         data + " in this folder\n" +
+         "  --undo[=N]       take back the newest change (N changes) not yet taken back\n\n" +
+         "--descriptions reads " + descriptions +
          " as the editor does and prints the text of every\n"
          "offset, then the lines that look wrong (quote a text that holds a comma).\n\n" +
          KeyTable(facts) +
@@ -114,7 +141,17 @@ int WriteOut(const ProgramFacts& facts, const std::string& text) {
 
 }  // namespace
 
+int WriteStdout(const ProgramFacts& facts, const std::string& text) {
+  return WriteOut(facts, text);
+}
+
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts) {
+  RunOptions options;
+  return AnswerArguments(argc, argv, facts, options);
+}
+
+std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
+                                   RunOptions& options) {
   if (argc < 2) return std::nullopt;
   // A wrong argument anywhere wins, so that "--help somefile" does not pass unnoticed.
   for (int k = 1; k < argc; ++k) {
@@ -127,11 +164,32 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, const Prog
       return 2;
     }
   }
-  if (Classify(argv[1]) == Request::kHelp) return WriteOut(facts, HelpText(facts));
-  if (Classify(argv[1]) == Request::kDescriptions && facts.CheckDescriptions) {
-    return facts.CheckDescriptions();
+  // -R goes with starting the editor; the first other argument says what else to do.
+  int first = 1;
+  while (first < argc && Classify(argv[first]) == Request::kReadOnly) ++first;
+  if (first == argc) {
+    options.ReadOnly = true;
+    return std::nullopt;
   }
-  return WriteOut(facts, std::string(facts.Name) + " " + std::string(facts.Version) + "\n");
+  const std::string_view request = argv[first];
+  switch (Classify(request)) {
+    case Request::kHelp: return WriteOut(facts, HelpText(facts));
+    case Request::kHistory: return PrintHistory(facts);
+    case Request::kDescriptions:
+      if (facts.CheckDescriptions) return facts.CheckDescriptions();
+      return WriteOut(facts, std::string(facts.Name) + " " + std::string(facts.Version) + "\n");
+    case Request::kUndo:
+      if (first > 1) {
+        std::fputs((std::string(facts.Name) + ": -R writes nothing, so it cannot go with " +
+                    std::string(request) + "\n" + UsageLine(facts))
+                       .c_str(),
+                   stderr);
+        return 2;
+      }
+      return UndoAfterRun(facts, request == "--undo" ? 1 : UndoCount(request.substr(7)));
+    default:
+      return WriteOut(facts, std::string(facts.Name) + " " + std::string(facts.Version) + "\n");
+  }
 }
 
 }  // namespace core

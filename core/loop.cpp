@@ -7,6 +7,7 @@
 #include "core/layout.h"
 #include "core/prompt.h"
 #include "core/screen.h"
+#include "core/undo.h"
 #include "platform/console.h"
 
 namespace core {
@@ -20,6 +21,7 @@ bool IsSkipOffset(const EditorProfile& profile, int offset) {
 void ValueEntry(const EditorProfile& profile, const OffsetDescriptions& descriptions,
                 LoopState& state) {
   const std::string blanks(kScreenWidth, ' ');
+  PutText(kMessageRow, 1, blanks);  // a notice of the load or of U goes
   PutText(kPromptRow, 1, blanks);
   platform::SetColors(LabelColor);
   PutText(kPromptRow, kValueEntryHelpColumn, ValueEntryHelp);
@@ -107,11 +109,15 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
       state.PendingCursor = MoveLeft(profile, k);
     } else if (token == "6") {
       state.PendingCursor = MoveRight(profile, k);
+    } else if (token == "U") {
+      UndoLatest(profile, descriptions, state);
     } else if (token == "\r") {
       if (IsSkipOffset(profile, k)) {
         state.CursorOffset = profile.SkipOffset + 1;
         MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], true);
         InspectCursor(profile, state);
+      } else if (state.Journal.ReadOnly) {
+        ShowReadOnlyRefusal();
       } else {
         ValueEntry(profile, descriptions, state);
       }

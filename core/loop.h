@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/descriptions.h"
+#include "core/journal.h"
 #include "core/profile.h"
 #include "platform/files.h"
 
@@ -24,6 +25,8 @@ struct LoopState {
   int LoadedFlag = 0;                    // 1 once a record has been loaded
   std::string NameHolder;                // SecondNameText (ace) or RecordTitle (roster)
   platform::FileIdentity LoadedFile;     // the data file the shown record was read from
+  std::string RecordName;                // the loaded record's name as row 1 shows it
+  RunJournal Journal;                    // this run's changes and how the journal fares
 };
 
 // Cursor moves over the grid within FirstOffset to RecordLength - 1, wrapping per column or row.

@@ -8,9 +8,11 @@
 #include "core/grid.h"
 #include "core/keys.h"
 #include "core/layout.h"
+#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/program.h"
 
 namespace core {
 namespace {
@@ -128,12 +130,21 @@ EntryEnd ReadEntry(int k, int recordLength) {
   }
 }
 
-// Writes only into the file the shown record was read from; any other ends with the report.
-void WriteBack(const EditorProfile& profile, const LoopState& state, std::uint8_t value) {
+// Writes only into the file the shown record was read from, and only over the value the grid
+// shows; any other file or value ends with the report. The change goes to the journal first.
+// Returns why the journal could not take it, or an empty text.
+std::string WriteBack(const EditorProfile& profile, LoopState& state, std::uint8_t value) {
   platform::ByteFile file = platform::OpenLoadedByteFile(profile.WriteFileName, state.LoadedFile);
-  platform::WriteByteAt(
-      file, profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset, value);
+  const std::int64_t offset =
+      profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset;
+  const auto shown = static_cast<std::uint8_t>(HexValue(state.CellText));
+  platform::CheckByteAt(file, offset, shown);
+  // An ending signal waits until the entry and the byte are both on the disk.
+  platform::BeginCritical();
+  std::string journalFailure = JournalChange(profile, state, offset, shown, value);
+  platform::WriteByteAt(file, offset, value);
   platform::CloseByteFile(file);
+  return journalFailure;
 }
 
 // Writes the new value into the data file, and only once it is there reports the change on
@@ -144,7 +155,7 @@ void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::strin
   // The cursor waits on the message row, so that the report of a refused write lands below it,
   // on the prompt row.
   platform::SetCursor(kMessageRow, 1);
-  WriteBack(profile, state, b);
+  const std::string journalFailure = WriteBack(profile, state, b);
 
   platform::SetCursor(kMessageRow, 1);
   Label("Offset ");
@@ -153,6 +164,12 @@ void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::strin
   Value(state.CellText);
   Label(" to ");
   Value(digits);
+  if (!journalFailure.empty()) {
+    // The message is 32 characters; the rest of row 22 says why this change cannot be undone.
+    std::string why = "; no undo: " + journalFailure;
+    why.resize(kScreenWidth - 32, ' ');
+    Label(why);
+  }
   state.CellText = digits;
   if (k < profile.NameEchoLimit) {
     platform::SetCursor(kNameRow, k + kNameColumn);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/program.h"
@@ -21,6 +22,7 @@ enum FileStep : std::uint16_t {
   kStepKind = 0x0014,
   kStepOpenLoaded = 0x0016,
   kStepIdentity = 0x0018,
+  kStepChanged = 0x001A,
   kStepRead = 0x0020,
   kStepReadBlock = 0x0024,
   kStepWrite = 0x0030,
@@ -83,8 +85,12 @@ int SysLstat(const char* path, struct stat* info) {
   return ::lstat(path, info);
 }
 
-constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite, SysRead,     SysFstat,
-                                    SysFsync, SysClose, SysStat,   SysWritable, SysLstat};
+long SysWrite(int fd, const void* buffer, unsigned long count) {
+  return ::write(fd, buffer, count);
+}
+
+constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite,   SysRead,  SysFstat, SysFsync,
+                                    SysClose, SysStat,  SysWritable, SysLstat, SysWrite};
 FileCalls& calls = platformState.fileCalls;
 
 // Repeats a system call that a signal interrupted before it did anything. close is never passed
@@ -157,7 +163,7 @@ FileIdentity RegularFileIdentity(FileHandle& handle, FileStep step) {
 
 std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer,
                    FileStep step) {
-  if (offset < 0) return 0;
+  if (offset < 0 || !file.handle.IsOpen()) return 0;  // no handle: a missing file read as empty
   std::size_t done = 0;
   while (done < buffer.size()) {
     const long got = RetryInterrupted([&] {
@@ -319,10 +325,27 @@ std::string ResolveFileName(std::string_view name) {
   return kept.back().path;
 }
 
+void SetReadOnlyData(bool readOnly) {
+  platformState.run.readOnlyData = readOnly;
+}
+
+bool ReadOnlyData() {
+  return platformState.run.readOnlyData;
+}
+
 ByteFile OpenByteFile(std::string_view name) {
   const std::string path = ResolveFileName(name);
   ByteFile file;
   const bool exists = RegularBeforeOpen(path, kStepOpenByte, kStepKind);
+  if (ReadOnlyData()) {
+    if (!exists) return file;  // reads as empty; nothing is created
+    const int fd = OpenPath(path, O_RDONLY);
+    if (fd < 0 && errno == ENOENT) return file;
+    if (fd < 0) FailWith(errno, kStepOpenByte);
+    file.handle = FileHandle(fd);
+    file.identity = RegularFileIdentity(file.handle, kStepKind);
+    return file;
+  }
   int fd = exists ? OpenPath(path, O_RDWR) : -1;
   file.writable = fd >= 0;
   if (fd < 0 && (!exists || errno == ENOENT)) {
@@ -337,6 +360,7 @@ ByteFile OpenByteFile(std::string_view name) {
     file.writable = true;
   } else if (fd < 0) {
     // A file that may only be read still serves reads; writing to it fails later.
+    file.writeError = errno;
     fd = OpenPath(path, O_RDONLY);
     if (fd < 0) FailWith(errno, kStepOpenByte);
   }
@@ -389,7 +413,20 @@ void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
   if (synced < 0) FailClosing(file.handle, errno, kStepSync);
 }
 
+void CheckByteAt(ByteFile& file, std::int64_t offset, std::uint8_t expected) {
+  const std::uint8_t found = ReadByteAt(file, offset);
+  if (found == expected) return;
+  char reason[128];
+  std::snprintf(reason, sizeof reason,
+                "it changed since the record was read: the byte at 0x%04llX holds %02X, the "
+                "screen shows %02X",
+                static_cast<unsigned long long>(offset), static_cast<unsigned>(found),
+                static_cast<unsigned>(expected));
+  FailClosing(file.handle, EACCES, kStepChanged, reason);
+}
+
 std::int64_t ByteFileLength(ByteFile& file) {
+  if (!file.handle.IsOpen()) return 0;
   struct stat info {};
   if (RetryInterrupted([&] { return calls.fstat(file.handle.Get(), &info); }) != 0) {
     FailClosing(file.handle, errno, kStepLength);

@@ -60,7 +60,13 @@ struct ByteFile {
   FileHandle handle;
   bool writable = false;
   FileIdentity identity;  // of the file opened
+  int writeError = 0;     // why it opened for reading only (errno), or 0
 };
+
+// -R: from now on OpenByteFile opens for reading only and creates nothing; a missing file reads
+// as an empty one (no handle, length 0).
+void SetReadOnlyData(bool readOnly);
+bool ReadOnlyData();
 
 // Opens a regular file for byte access. A missing file is created empty, as a new file of the
 // current folder only (a dangling symlink is refused, nothing is created through it). A file that
@@ -74,6 +80,10 @@ std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset);
 // Fills buffer from a 0-based offset; returns how many bytes the file held there (fewer than the
 // buffer's size only at the end of the file). The rest of the buffer is left as it was.
 std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer);
+// Ends with "Path/File access error" when the byte at a 0-based offset is not expected, the value
+// the screen shows: the file was changed since the record was read, and a write would land in
+// content the user never saw. The reason names both values.
+void CheckByteAt(ByteFile& file, std::int64_t offset, std::uint8_t expected);
 // Writes one byte at a 0-based offset (a gap reads as zeros) and returns once it is on the disk.
 void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value);
 std::int64_t ByteFileLength(ByteFile& file);
@@ -120,6 +130,8 @@ struct FileCalls {
   // 0 when this user may write the file; otherwise -1 with errno set.
   int (*writable)(const char* path);
   int (*lstat)(const char* path, struct stat* info);
+  // Appends to the change journal (the data file is written with pwrite only).
+  long (*write)(int fd, const void* buffer, unsigned long count);
 };
 void SetFileCalls(const FileCalls& calls);
 FileCalls SystemFileCalls();

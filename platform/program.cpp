@@ -154,6 +154,14 @@ void NoteCreatedFile(std::string_view name) {
   report.createdFiles.emplace_back(name);
 }
 
+bool CreatedAnyFile() {
+  return !report.createdFiles.empty();
+}
+
+void NoteAtExit(std::string_view line) {
+  report.notes.emplace_back(line);
+}
+
 std::string ExitNotes(std::string_view program, std::string_view folder) {
   // Every name here comes from outside (the command's name, the folder, the file as found, the
   // system's reason) and could hold bytes that act on the terminal.
@@ -173,6 +181,7 @@ std::string ExitNotes(std::string_view program, std::string_view folder) {
     notes += ": created " + EscapeForTerminal(created);
     notes += in + "; it was not there\n";
   }
+  for (const std::string& note : report.notes) notes += note;
   return notes;
 }
 

@@ -41,6 +41,12 @@ const std::string& LastReportLine();
 // Records that a data file the program needed was not there and has been created empty.
 void NoteCreatedFile(std::string_view name);
 
+// Whether a data file has been created empty during this run.
+bool CreatedAnyFile();
+
+// One more line (with its line end) for standard error once the terminal is given back.
+void NoteAtExit(std::string_view line);
+
 // What the program says on standard error once the terminal is given back: the report line and
 // the line that names the file, the reason and the folder; then each file created during the
 // run. program is the command's name ("kvq-ace"), folder the current directory.

@@ -30,6 +30,7 @@ struct ReportState {
   FailureCause cause;
   std::vector<std::string> createdFiles;  // data files created empty, in order
   bool reporting = false;                 // Fail is showing the report
+  std::vector<std::string> notes;         // more lines for standard error at the end
   bool silent = false;  // no screen and no prompt: only the exit notes tell (RunWithoutScreen)
 };
 
@@ -50,7 +51,8 @@ struct RunState {
   std::array<std::string, 2> belowLines;
   SpeakerLog speaker;
   ReportState report;
-  std::string fileAtWork;  // the file the file layer last opened, named by its reports
+  std::string fileAtWork;     // the file the file layer last opened, named by its reports
+  bool readOnlyData = false;  // -R: data files are opened for reading only, never created
   std::vector<ResolvedName> resolvedNames;  // the few names the file layer resolved, newest last
 };
 

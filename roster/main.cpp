@@ -6,6 +6,9 @@
 
 namespace {
 
+// The command line's options, for the start-up that RunProgram calls.
+core::RunOptions runOptions;
+
 constexpr core::ProgramFacts kFacts = {
     .Name = "tzroster",
     .Version = KVQ_VERSION,
@@ -20,6 +23,7 @@ constexpr core::ProgramFacts kFacts = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> status = core::AnswerArguments(argc, argv, kFacts)) return *status;
-  return platform::RunProgram(roster::Start);
+  if (const std::optional<int> status = core::AnswerArguments(argc, argv, kFacts, runOptions))
+    return *status;
+  return platform::RunProgram([] { roster::StartWith(runOptions); });
 }

@@ -9,6 +9,7 @@
 #include "core/layout.h"
 #include "core/profile.h"
 #include "core/screen.h"
+#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "roster/entries.h"
@@ -118,6 +119,7 @@ void LoadEntry(const RosterState& roster, core::LoopState& state) {
 
   std::string headerName;
   platform::ByteFile file = platform::OpenByteFile(ReadFileName);
+  core::ShowLoadNotices(state, file);
   platform::SetCursor(1, 2);
   platform::WriteText(std::string(19, ' '));
   const int base = RecordBaseOf(roster, state.EntryIndex);
@@ -130,6 +132,7 @@ void LoadEntry(const RosterState& roster, core::LoopState& state) {
   }
   state.NameHolder = "Roster Entry " + std::to_string(state.EntryIndex);
   state.LoadedFile = file.identity;
+  state.RecordName = headerName.substr(0, headerName.find_last_not_of(' ') + 1);
   platform::CloseByteFile(file);
 
   platform::SetColors(core::LabelColor);

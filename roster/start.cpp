@@ -7,6 +7,7 @@
 #include "core/descriptions.h"
 #include "core/loop.h"
 #include "core/screen.h"
+#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/program.h"
 #include "roster/picker.h"
@@ -95,7 +96,14 @@ int CheckDescriptions() {
 }
 
 void Start() {
+  StartWith(core::RunOptions{});
+}
+
+void StartWith(const core::RunOptions& options) {
   platform::SetModuleName("TZROSTER");
+  // Before any file is opened: with -R nothing may be created.
+  core::LoopState state;
+  core::BeginRunJournal(state.Journal, "tzroster", "ROSTER.DAT", "entry", options);
   RosterState roster;
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
@@ -109,7 +117,6 @@ void Start() {
   platform::SetColors(core::ListColor);
   ScanEntries(roster);
 
-  core::LoopState state;
   state.EntryIndex = 1;
   state.LoadedFlag = 0;
   state.CursorOffset = 0;

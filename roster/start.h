@@ -2,6 +2,7 @@
 // command loop.
 #pragma once
 
+#include "core/arguments.h"
 #include "core/descriptions.h"
 #include "core/profile.h"
 #include "roster/entries.h"
@@ -16,6 +17,8 @@ core::EditorProfile RosterProfile(RosterState& roster);
 // loop; ends only through the program end (Alt-Q) or the error report. Its state lives as long as
 // the run.
 void Start();
+// The same with the command line's options (-R).
+void StartWith(const core::RunOptions& options);
 
 // The texts as the editor shows them: the sixteen name bytes share the text of the first.
 void ShareNameDescription(core::OffsetDescriptions& texts);

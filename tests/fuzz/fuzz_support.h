@@ -26,6 +26,8 @@ inline void EnterWorkFolder() {
     std::perror("fuzz work folder");
     std::abort();
   }
+  // The change journal of the edits goes into the same folder.
+  setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
   entered = true;
 }
 

@@ -12,9 +12,10 @@ if [ ! -x "$fuzzer" ]; then
 fi
 mkdir -p "$work/corpus" "$work/artifacts"
 log="$work/fuzz.log"
-# Every seed must still pass on its own before the timed run.
-"$fuzzer" -runs=0 "$seeds" >"$log" 2>&1 || { cat "$log"; exit 1; }
-"$fuzzer" -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+# libFuzzer's own status for a found fault is 77, the skip code here: -error_exitcode=1 keeps a
+# fault a failure. Every seed must still pass on its own before the timed run.
+"$fuzzer" -error_exitcode=1 -runs=0 "$seeds" >"$log" 2>&1 || { cat "$log"; exit 1; }
+"$fuzzer" -error_exitcode=1 -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$work/corpus" "$seeds" >>"$log" 2>&1
 status=$?
 if [ $status -ne 0 ]; then

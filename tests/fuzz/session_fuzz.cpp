@@ -141,6 +141,8 @@ struct Watcher {
   bool promptFresh = true;  // the next prompt starts with an empty entry
   std::string entry;        // the digits typed into the current prompt
   std::vector<Edit> edits;  // every confirmed edit, in order
+  // This run's edits that U can take back, newest last, each with the value it replaced.
+  std::vector<Edit> undoable;
 
   // The list row that the picker marks, or 0 when it marks none or more than one.
   int MarkedRow() const {
@@ -182,6 +184,18 @@ struct Watcher {
     if (!key.extended && key.code == 13) loadedBase = program->baseOf(marked);
   }
 
+  // Two digits that differ from the cell are written at offset of the loaded record.
+  void Confirm(int offset) {
+    const int value = HexDigit(entry[0]) * 16 + HexDigit(entry[1]);
+    const std::size_t position =
+        static_cast<std::size_t>(loadedBase) + static_cast<std::size_t>(offset);
+    edits.push_back({position, static_cast<std::uint8_t>(value)});
+    // The file still holds the value the edit replaces: the program reads this key next.
+    const std::string file = fuzz_support::ReadWhole(program->dataName);
+    undoable.push_back(
+        {position, static_cast<std::uint8_t>(position < file.size() ? file[position] : 0)});
+  }
+
   void InPrompt(Key key) {
     if (promptFresh) entry.clear();
     promptFresh = false;
@@ -209,11 +223,7 @@ struct Watcher {
     } else if (c == kCharEnter || c == kCtrlA || c == kCtrlB || c == kCtrlD) {
       // These finish the prompt and keep what was typed: two digits that differ get written.
       promptFresh = true;
-      if (entry.size() == 2 && entry != old) {
-        const int value = HexDigit(entry[0]) * 16 + HexDigit(entry[1]);
-        edits.push_back(
-            {static_cast<std::size_t>(loadedBase + offset), static_cast<std::uint8_t>(value)});
-      }
+      if (entry.size() == 2 && entry != old) Confirm(offset);
     }
   }
 
@@ -232,6 +242,11 @@ struct Watcher {
       InPrompt(key);
     } else {
       promptFresh = true;
+      // U in the grid takes back the newest edit of the run: nothing else writes the file here.
+      if (!key.extended && (key.code == 'U' || key.code == 'u') && !undoable.empty()) {
+        edits.push_back(undoable.back());
+        undoable.pop_back();
+      }
     }
     lastWasPicker = picker;
   }

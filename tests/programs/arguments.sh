@@ -66,7 +66,7 @@ check_help() {
   head -n 1 "$work/out" | grep -q "^$name $version: full-screen byte editor for " ||
     fail "$name $arg: first line is: $(head -n 1 "$work/out")"
   local want
-  for want in "usage: $name [-h | --help | -V | --version | --descriptions]" "$data_file" "$(description_of "$program")" \
+  for want in "usage: $name [-R | --history | --undo[=N] | --descriptions | -h | -V]" "$data_file" "$(description_of "$program")" \
     "Enter" "Esc" "Alt-Q" "Exit status: 0 after Alt-Q" "man $name"; do
     grep -qF -- "$want" "$work/out" || fail "$name $arg: the usage text lacks \"$want\""
   done
@@ -80,8 +80,8 @@ for arg in -h --help; do
   check_help "$roster" ROSTER.DAT "$arg"
 done
 
-ace_usage="usage: kvq-ace [-h | --help | -V | --version | --descriptions]"
-roster_usage="usage: tzroster [-h | --help | -V | --version | --descriptions]"
+ace_usage="usage: kvq-ace [-R | --history | --undo[=N] | --descriptions | -h | -V]"
+roster_usage="usage: tzroster [-R | --history | --undo[=N] | --descriptions | -h | -V]"
 ace_hint="; run it without arguments in the folder that holds ACE.DAT"
 roster_hint="; run it without arguments in the folder that holds ROSTER.DAT"
 

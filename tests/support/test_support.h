@@ -73,6 +73,8 @@ class TempDirTest : public ::testing::Test {
     dir_ = mkdtemp(pattern.data());
     ASSERT_FALSE(dir_.empty());
     std::filesystem::current_path(dir_);
+    // The change journal goes to a folder of the test's own, never to the user's state folder.
+    setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     platform::ScriptReset();
   }
   void TearDown() override {

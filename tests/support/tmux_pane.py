@@ -68,7 +68,9 @@ class Pane:
         with open(config, "w") as out:
             out.write("set -g status off\nset -g remain-on-exit on\n")
         self.base = ["tmux", "-u", "-L", self.socket, "-f", config]
-        variables = {"TERM": "xterm-256color", **UTF8, **(env or {})}
+        # The change journal goes into the work folder, never to the user's state folder.
+        variables = {"TERM": "xterm-256color", "XDG_STATE_HOME": os.path.join(workdir, "state"),
+                     **UTF8, **(env or {})}
         settings = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in variables.items())
         script = "cd %s && %s; echo EXIT=$?; sleep 600" % (shlex.quote(workdir), command)
         self.tmux("new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "main",

@@ -542,6 +542,346 @@ def case_deleted_folder_named(args, work):
           "the note names the folder: %r" % lines)
 
 
+def case_content_replaced(args, work):
+    # Another file copied over ACE.DAT (same inode, other bytes) after the load: the write is
+    # refused with the report and status 1, and the copied content stays as it is. Afterwards two
+    # editors on different bytes of one file both write.
+    path = os.path.join(work, "ACE.DAT")
+    original = file_bytes(path)
+    other = bytearray(original)
+    base = 0x0516  # pilot 1
+    other[base + 1] = (original[base + 1] + 0x55) % 256
+    other_path = os.path.join(work, "other-file")
+    with open(other_path, "wb") as out:
+        out.write(other)
+    inode = os.stat(path).st_ino
+    pane = start_ace(args, work, "replaced", extra=" 2> stderr.txt")
+    try:
+        screen = load_first_pilot(pane)
+        shown = grid_cell(screen, 1)
+        check(shown == "%02X" % original[base + 1], "offset 1 shows the file's byte", screen)
+        subprocess.run(["cp", other_path, path], check=True, timeout=10)
+        check(os.stat(path).st_ino == inode, "cp kept the inode")
+        for key in ("Enter", "4", "2", "Enter"):
+            pane.send(key)
+            time.sleep(0.1)
+        screen = pane.wait_text("Hit any key to return to system")
+        check(not any("changed from" in line for line in screen), "no change message", screen)
+        time.sleep(0.8)  # a key during the report's pause is dropped
+        pane.send("x")
+        status, screen = pane.exit_status()
+        check(status == 1, "exit status %d" % status, screen)
+    finally:
+        pane.close()
+    check(file_bytes(path) == bytes(other), "the copied content was written into")
+    with open(os.path.join(work, "stderr.txt")) as f:
+        err = f.read()
+    check("changed since the record was read" in err and
+          "holds %02X, the screen shows %s" % (other[base + 1], shown) in err,
+          "stderr names the reason and both values: %r" % err)
+    # Two editors on one file, each on its own byte: both writes land.
+    first = start_ace(args, work, "replaced-a")
+    second = start_ace(args, work, "replaced-b")
+    try:
+        for pane in (first, second):
+            load_first_pilot(pane)
+        second.send("Right")
+        second.wait_text("Offset: 002")
+        for pane, offset in ((first, 1), (second, 2)):
+            old = grid_cell(pane.screen(), offset)
+            new = "3F" if old != "3F" else "40"
+            for key in ("Enter", new[0], new[1], "Enter"):
+                pane.send(key)
+                time.sleep(0.1)
+            pane.wait_text("Offset %03d changed from %s to %s" % (offset, old, new))
+            check(file_bytes(path)[base + offset] == int(new, 16), "editor %d wrote" % offset)
+            pane.send("Escape")
+            pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+        for pane in (first, second):
+            pane.quit("two editors")
+    finally:
+        first.close()
+        second.close()
+
+
+ACE_BASE = 0x0516  # pilot 1
+
+
+def edit_cell(pane, offset, new):
+    """In value entry on offset: types new and Enter; waits for the change message."""
+    old = grid_cell(pane.screen(), offset)
+    for key in (new[0], new[1], "Enter"):
+        pane.send(key)
+        time.sleep(0.05)
+    return pane.wait_text("Offset %03d changed from %s to %s" % (offset, old, new)), old
+
+
+def edit_and_leave(pane, values):
+    """From the grid: value entry, each value on the next offset, Esc. Returns the old values."""
+    first = int(re.search(r"Offset: (\d{3})", pane.screen()[20]).group(1))
+    pane.send("Enter")
+    pane.wait_text("Change from")
+    olds = []
+    for offset, new in enumerate(values, start=first):
+        olds.append(edit_cell(pane, offset, new)[1])
+    pane.send("Escape")
+    pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+    return olds
+
+
+def run_cli(args, work, *arguments, env=None):
+    variables = dict(os.environ)
+    variables["XDG_STATE_HOME"] = os.path.join(work, "state")
+    variables.update(env or {})
+    return subprocess.run([args.ace] + list(arguments), cwd=work, capture_output=True, text=True,
+                          timeout=10, stdin=subprocess.DEVNULL, env=variables)
+
+
+def case_undo_in_grid(args, work):
+    # U takes back this run's changes newest first, shows the old value in the grid and on row 22;
+    # with nothing left it says so; over a byte another process changed it writes nothing.
+    path = os.path.join(work, "ACE.DAT")
+    original = file_bytes(path)
+    pane = start_ace(args, work, "undo")
+    try:
+        load_first_pilot(pane)
+        olds = edit_and_leave(pane, ["3F", "40"])
+        for offset, new in ((2, "40"), (1, "3F")):
+            pane.send("U" if offset == 2 else "u")
+            screen = pane.wait_text("Offset %03d changed back from %s to %s" % (
+                offset, new, olds[offset - 1]))
+            check(screen[21].rstrip() == "Offset %03d changed back from %s to %s" % (
+                offset, new, olds[offset - 1]), "row 22 holds only the message", screen)
+            check(grid_cell(screen, offset) == olds[offset - 1], "the grid shows the old value",
+                  screen)
+        check(file_bytes(path) == original, "the file is back as it was")
+        pane.send("U")
+        screen = pane.wait_for(lambda s: s[21].rstrip() == "Nothing to undo", "Nothing to undo")
+        check(file_bytes(path) == original, "Nothing to undo wrote")
+        # Another process changes the byte the last change wrote: U refuses with both values.
+        pane.send("Left")
+        pane.wait_text("Offset: 002")
+        pane.send("Left")
+        pane.wait_text("Offset: 001")
+        edit_and_leave(pane, ["3F"])
+        with open(path, "r+b") as f:
+            f.seek(ACE_BASE + 1)
+            f.write(b"\x77")
+        pane.send("U")
+        screen = pane.wait_text("Offset 001 holds 77, not 3F: not changed back")
+        check(file_bytes(path)[ACE_BASE + 1] == 0x77, "U wrote over the other process's byte")
+        pane.quit("undo in the grid")
+    finally:
+        pane.close()
+
+
+def case_history_and_undo(args, work):
+    # Two runs, then --history, --undo, --undo=N, and --undo over a byte changed since.
+    path = os.path.join(work, "ACE.DAT")
+    original = file_bytes(path)
+    for run, values in enumerate((["3F", "40"], ["41"])):
+        pane = start_ace(args, work, "history-%d" % run)
+        try:
+            load_first_pilot(pane)
+            if run == 1:
+                pane.send("Right")
+                pane.wait_text("Offset: 002")
+                pane.send("Right")
+                pane.wait_text("Offset: 003")
+                pane.send("Enter")
+                pane.wait_text("Change from")
+                edit_cell(pane, 3, "41")
+                pane.send("Escape")
+                pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+            else:
+                edit_and_leave(pane, values)
+            pane.quit("run %d" % run)
+        finally:
+            pane.close()
+    result = run_cli(args, work, "--history")
+    lines = result.stdout.splitlines()
+    check(result.returncode == 0 and len(lines) == 3, "--history: %r" % (result,))
+    pattern = re.compile(r'^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  change  pilot 1 "[^"]*"  '
+                         r'offset 00(\d)  0x(05[0-9A-F]{2}) (\d+)  ([0-9A-F]{2}) -> ([0-9A-F]{2})$')
+    for line, (offset, new) in zip(lines, ((1, "3F"), (2, "40"), (3, "41"))):
+        match = pattern.match(line)
+        check(match and int(match.group(1)) == offset and match.group(5) == new and
+              int(match.group(2), 16) == int(match.group(3)) == ACE_BASE + offset and
+              int(match.group(4), 16) == original[ACE_BASE + offset], "history line %r" % line)
+    result = run_cli(args, work, "--undo")
+    check(result.returncode == 0 and "offset 003" in result.stdout and
+          result.stdout.rstrip().endswith("(undone)"), "--undo: %r" % (result,))
+    check(file_bytes(path)[ACE_BASE + 3] == original[ACE_BASE + 3], "--undo took it back")
+    result = run_cli(args, work, "--undo=5")
+    undone = result.stdout.splitlines()
+    check(result.returncode == 0 and len(undone) == 2 and "offset 002" in undone[0] and
+          "offset 001" in undone[1], "--undo=5 takes the two left, newest first: %r" % (result,))
+    check(file_bytes(path) == original, "the file is back as it was")
+    result = run_cli(args, work, "--undo")
+    check(result.returncode == 1 and "nothing to undo" in result.stderr, "nothing left: %r" % (
+        result,))
+    lines = run_cli(args, work, "--history").stdout.splitlines()
+    check(len(lines) == 6 and all(l.endswith("(undone)") for l in lines[:3]) and
+          all("  undo  " in l for l in lines[3:]), "history after the undos: %r" % lines)
+    # A change, then another program writes its byte: --undo refuses and writes nothing.
+    pane = start_ace(args, work, "history-last")
+    try:
+        load_first_pilot(pane)
+        edit_and_leave(pane, ["3F"])
+        pane.quit("last run")
+    finally:
+        pane.close()
+    with open(path, "r+b") as f:
+        f.seek(ACE_BASE + 1)
+        f.write(b"\x77")
+    before = file_bytes(path)
+    result = run_cli(args, work, "--undo")
+    check(result.returncode == 1 and result.stdout == "" and
+          "byte 0x0517 (1303), offset 001 holds 77, not 3F" in result.stderr,
+          "--undo over a changed byte: %r" % (result,))
+    check(file_bytes(path) == before, "--undo wrote over a changed byte")
+    # No journal yet: history says so, status 0; a journal folder that cannot be read: it says
+    # why, status 1.
+    result = run_cli(args, work, "--history", env={"XDG_STATE_HOME": os.path.join(work, "none")})
+    check(result.returncode == 0 and result.stdout.startswith("No changes of "),
+          "history without a journal: %r" % (result,))
+    check(not os.path.exists(os.path.join(work, "none")), "--history made the journal folder")
+    with open(os.path.join(work, "not-a-folder"), "w") as out:
+        out.write("x")
+    result = run_cli(args, work, "--history",
+                     env={"XDG_STATE_HOME": os.path.join(work, "not-a-folder")})
+    check(result.returncode == 1 and "cannot read the change journal" in result.stderr,
+          "history with a file in the folder's place: %r" % (result,))
+
+
+def case_journal_unwritable(args, work):
+    # The journal cannot be written (its folder's place holds a file): the edit happens, row 22
+    # says undo is not available within 80 columns, stderr names the reason at exit; U and
+    # --undo have nothing to take back.
+    path = os.path.join(work, "ACE.DAT")
+    original = file_bytes(path)
+    blocker = os.path.join(work, "blocker")
+    with open(blocker, "w") as out:
+        out.write("x")
+    pane = start_ace(args, work, "unwritable", env={"XDG_STATE_HOME": blocker},
+                     extra=" 2> stderr.txt")
+    try:
+        screen = load_first_pilot(pane)
+        old, new = type_new_value(pane, screen)
+        pane.send("Enter")
+        screen = pane.wait_text("Offset 001 changed from %s to %s; no undo: " % (old, new))
+        check(len(screen[21].rstrip()) <= 80 and "Not a directory" in screen[21],
+              "row 22 says why", screen)
+        pane.send("Escape")
+        pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+        pane.send("U")
+        pane.wait_for(lambda s: s[21].rstrip() == "Nothing to undo", "Nothing to undo")
+        pane.quit("journal unwritable")
+    finally:
+        pane.close()
+    check(file_bytes(path)[ACE_BASE + 1] == int(new, 16), "the edit happened")
+    with open(os.path.join(work, "stderr.txt")) as f:
+        err = f.read()
+    check("the change journal could not be written (" + blocker + "/kvq-editors" in err and
+          "Not a directory" in err, "stderr names the reason: %r" % err)
+    result = run_cli(args, work, "--undo", env={"XDG_STATE_HOME": blocker})
+    check(result.returncode == 1, "--undo without a journal: %r" % (result,))
+    check(file_bytes(path)[ACE_BASE + 1] == int(new, 16), "--undo wrote")
+
+
+def case_read_only(args, work):
+    # -R: the missing data file is not created, Enter and U say so and write nothing, no journal.
+    os.remove(os.path.join(work, "ACE.DAT"))
+    pane = start_ace(args, work, "read-only", extra=" -R")
+    try:
+        pane.send("Enter")
+        screen = pane.wait_for(lambda s: "Use arrow keys" not in s[0] and grid_cell(s, 1) == "00",
+                               "the loaded pilot")
+        check(screen[21].strip() == "", "zeros, no notice", screen)
+        for key in ("Enter", "U"):
+            pane.send(key)
+            screen = pane.wait_text("Read-only (-R): nothing is written")
+            check("Change from" not in screen[22], "no value entry", screen)
+            # Loading another pilot empties row 22 for the next key.
+            for move in ("L", "Down", "Enter"):
+                pane.send(move)
+                time.sleep(0.2)
+            pane.wait_for(lambda s: s[21].strip() == "" and "Use arrow keys" not in s[0] and
+                          s[22].startswith("ARROWS"), "row 22 emptied by the load")
+        time.sleep(0.2)
+        pane.quit("read-only")
+    finally:
+        pane.close()
+    check(not os.path.exists(os.path.join(work, "ACE.DAT")), "-R created ACE.DAT")
+    check(not os.path.exists(os.path.join(work, "state")), "-R touched the journal")
+    # tzroster -R on an existing file: the bytes stay as they were.
+    path = os.path.join(work, "ROSTER.DAT")
+    before = file_bytes(path)
+    pane = Pane("read-only-roster", work, "%s --read-only" % shlex.quote(args.roster))
+    try:
+        pane.wait_text("Use arrow keys")
+        pane.send("Enter")
+        pane.wait_for(lambda s: "Use arrow keys" not in s[0], "the loaded entry")
+        pane.send("Right")
+        pane.wait_text("Offset: 001")
+        pane.send("Enter")
+        pane.wait_text("Read-only (-R): nothing is written")
+        pane.quit("roster read-only")
+    finally:
+        pane.close()
+    check(file_bytes(path) == before, "tzroster -R changed ROSTER.DAT")
+
+
+def case_load_notices(args, work):
+    # A data file created empty is named on row 22 at its first load only; a file that can be
+    # read but not written is named at each load (a read-only mount; skipped where none can be
+    # made).
+    for program, name in ((args.ace, "ACE.DAT"), (args.roster, "ROSTER.DAT")):
+        os.remove(os.path.join(work, name))
+        pane = Pane("created-" + name, work, shlex.quote(program))
+        try:
+            pane.wait_text("Use arrow keys")
+            pane.send("Enter")
+            notice = "%s was not in this folder: created it empty" % name
+            screen = pane.wait_text(notice)
+            check(screen[21].rstrip() == notice, "row 22 holds the notice", screen)
+            pane.send("L")
+            pane.wait_text("Use arrow keys")
+            pane.send("Down")
+            time.sleep(0.1)
+            pane.send("Enter")
+            screen = pane.wait_for(lambda s: "Use arrow keys" not in s[0], "the second load")
+            time.sleep(0.2)
+            check(pane.screen()[21].strip() == "", "the notice came again", pane.screen())
+            pane.quit("created " + name)
+        finally:
+            pane.close()
+    folder = os.path.join(work, "readonly")
+    os.mkdir(folder)
+    if os.geteuid() != 0 or subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder],
+            capture_output=True).returncode != 0:
+        print("load notices: no tmpfs mount here; read-only part skipped")
+        return
+    try:
+        subprocess.run([args.demo, folder], check=True, capture_output=True, timeout=10)
+        subprocess.run(["mount", "-o", "remount,ro", folder], check=True, capture_output=True)
+        for program, name in ((args.ace, "ACE.DAT"), (args.roster, "ROSTER.DAT")):
+            pane = Pane("ro-" + name, work, "cd readonly && %s" % shlex.quote(program))
+            try:
+                pane.wait_text("Use arrow keys")
+                pane.send("Enter")
+                notice = "%s is read-only here (Read-only file system): an edit ends the program" \
+                    % name
+                screen = pane.wait_text(notice)
+                check(len(screen[21].rstrip()) <= 80, "within 80 columns", screen)
+                pane.quit("read-only " + name)
+            finally:
+                pane.close()
+    finally:
+        subprocess.run(["umount", folder], capture_output=True)
+
+
 def case_stop_and_continue(args, work):
     # SIGTSTP is ignored (raw mode delivers Ctrl-Z as a key); after SIGSTOP and SIGCONT the whole
     # screen is drawn again, whatever the terminal showed in between.

@@ -1,0 +1,200 @@
+#include "core/journal.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/grid.h"
+
+namespace core {
+namespace {
+
+constexpr char kVersionField[] = "kvq1";
+constexpr std::size_t kFieldCount = 14;
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t from = 0;
+  for (std::size_t tab; (tab = line.find('\t', from)) != std::string_view::npos; from = tab + 1) {
+    fields.push_back(line.substr(from, tab - from));
+  }
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes += text[i];
+      continue;
+    }
+    if (i + 3 >= text.size() || text[i + 1] != 'x') return std::nullopt;
+    const int high = HexDigit(text[i + 2]);
+    const int low = HexDigit(text[i + 3]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  return bytes;
+}
+
+// A whole number of the field; nothing unless the field is one (base 0: 0x... is hex).
+std::optional<long long> Number(std::string_view field, int base = 10) {
+  if (field.empty() || field.size() > 24) return std::nullopt;
+  const std::string text(field);
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, base);
+  if (end != text.c_str() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint8_t> HexPair(std::string_view field) {
+  if (field.size() != 2 || HexDigit(field[0]) < 0 || HexDigit(field[1]) < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(HexDigit(field[0]) * 16 + HexDigit(field[1]));
+}
+
+bool SameByte(const JournalEntry& a, const JournalEntry& b) {
+  return a.FileOffset == b.FileOffset && a.Identity == b.Identity;
+}
+
+}  // namespace
+
+std::string Escaped(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+void StampEntry(JournalEntry& entry) {
+  const auto now = std::chrono::system_clock::now();
+  const auto nanoseconds =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  entry.Id = std::to_string(nanoseconds) + "-" + std::to_string(::getpid());
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  entry.Time = text;
+}
+
+std::string FormatEntry(const JournalEntry& e) {
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers, "%llu:%llu\t%d\t",
+                static_cast<unsigned long long>(e.Identity.device),
+                static_cast<unsigned long long>(e.Identity.inode), e.RecordNumber);
+  char place[96];
+  std::snprintf(place, sizeof place, "\t%03d\t0x%04llX\t%02X\t%02X\t", e.RecordOffset,
+                static_cast<unsigned long long>(e.FileOffset), static_cast<unsigned>(e.OldValue),
+                static_cast<unsigned>(e.NewValue));
+  return std::string(kVersionField) + "\t" + e.Id + "\t" + e.Time + "\t" + Escaped(e.Program) +
+         "\t" + (e.Kind == EntryKind::kUndo ? "undo" : "change") + "\t" + Escaped(e.DataPath) +
+         "\t" + numbers + Escaped(e.RecordName) + place + (e.Undoes.empty() ? "-" : e.Undoes);
+}
+
+std::optional<JournalEntry> ParseEntry(std::string_view line) {
+  const std::vector<std::string_view> f = SplitTabs(line);
+  if (f.size() != kFieldCount || f[0] != kVersionField) return std::nullopt;
+  JournalEntry e;
+  e.Id = std::string(f[1]);
+  e.Time = std::string(f[2]);
+  const std::optional<std::string> program = Unescaped(f[3]);
+  if (f[4] != "change" && f[4] != "undo") return std::nullopt;
+  e.Kind = f[4] == "undo" ? EntryKind::kUndo : EntryKind::kChange;
+  const std::optional<std::string> path = Unescaped(f[5]);
+  const std::size_t colon = f[6].find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::optional<long long> device = Number(f[6].substr(0, colon));
+  const std::optional<long long> inode = Number(f[6].substr(colon + 1));
+  const std::optional<long long> record = Number(f[7]);
+  const std::optional<std::string> name = Unescaped(f[8]);
+  const std::optional<long long> recordOffset = Number(f[9]);
+  const std::optional<long long> fileOffset = Number(f[10], 0);
+  const std::optional<std::uint8_t> oldValue = HexPair(f[11]);
+  const std::optional<std::uint8_t> newValue = HexPair(f[12]);
+  if (!program || !path || !device || !inode || !record || !name || !recordOffset || !fileOffset ||
+      !oldValue || !newValue || *record > 1000 || *recordOffset > 1000) {
+    return std::nullopt;
+  }
+  e.Program = *program;
+  e.DataPath = *path;
+  e.Identity = {static_cast<std::uint64_t>(*device), static_cast<std::uint64_t>(*inode)};
+  e.RecordNumber = static_cast<int>(*record);
+  e.RecordName = *name;
+  e.RecordOffset = static_cast<int>(*recordOffset);
+  e.FileOffset = *fileOffset;
+  e.OldValue = *oldValue;
+  e.NewValue = *newValue;
+  if (e.Kind == EntryKind::kUndo) e.Undoes = std::string(f[13]);
+  return e;
+}
+
+std::vector<JournalEntry> EntriesOf(const std::vector<std::string>& lines,
+                                    std::string_view dataPath) {
+  std::vector<JournalEntry> entries;
+  for (const std::string& line : lines) {
+    std::optional<JournalEntry> entry = ParseEntry(line);
+    if (entry && entry->DataPath == dataPath) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
+                                    const std::vector<std::optional<std::uint8_t>>& current) {
+  std::vector<EntryState> states(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const JournalEntry& e = entries[i];
+    std::optional<std::uint8_t> after;
+    for (std::size_t j = i + 1; j < entries.size() && !after; ++j) {
+      if (SameByte(entries[j], e)) after = entries[j].OldValue;
+    }
+    if (!after && i < current.size()) after = current[i];
+    states[i].Applied = !(after && *after == e.OldValue && e.OldValue != e.NewValue);
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Kind != EntryKind::kUndo || !states[i].Applied) continue;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (entries[j].Id == entries[i].Undoes) states[j].Undone = true;
+    }
+  }
+  return states;
+}
+
+std::string HistoryLine(const JournalEntry& e, const EntryState& state,
+                        std::string_view recordWord) {
+  char place[96];
+  std::snprintf(place, sizeof place, "  offset %03d  0x%04llX %lld  %s -> %s", e.RecordOffset,
+                static_cast<unsigned long long>(e.FileOffset), static_cast<long long>(e.FileOffset),
+                HexByte(e.OldValue).c_str(), HexByte(e.NewValue).c_str());
+  std::string line = e.Time + "  " + (e.Kind == EntryKind::kUndo ? "undo  " : "change") + "  " +
+                     std::string(recordWord) + " " + std::to_string(e.RecordNumber) + " \"" +
+                     Escaped(e.RecordName) + "\"" + place;
+  if (!state.Applied) {
+    line += "  (not applied)";
+  } else if (state.Undone) {
+    line += "  (undone)";
+  }
+  return line;
+}
+
+}  // namespace core

@@ -1,0 +1,86 @@
+// The entries of the change journal: one text line per written byte, what a line holds, how
+// history shows it, and which entries still stand (applied and not taken back).
+//
+// A line is 14 fields separated by tabs:
+//   kvq1  ID  TIME  PROGRAM  KIND  PATH  DEVICE:INODE  RECORD  NAME  RECORD-OFFSET  FILE-OFFSET
+//   OLD  NEW  UNDOES
+// KIND is "change" or "undo"; UNDOES is the ID of the change an undo takes back ("-" for a
+// change). PATH and NAME keep printable ASCII except the backslash; every other byte is \xNN.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace core {
+
+enum class EntryKind { kChange, kUndo };
+
+struct JournalEntry {
+  std::string Id;    // unique: the time in nanoseconds and the process id, "17093..-4242"
+  std::string Time;  // local time, "2025-03-01 14:02:11"
+  std::string Program;
+  EntryKind Kind = EntryKind::kChange;
+  std::string DataPath;  // absolute path of the data file
+  platform::FileIdentity Identity;
+  int RecordNumber = 0;    // EntryIndex: the list row of the record
+  std::string RecordName;  // the name as the screen shows it (bytes, not escaped)
+  int RecordOffset = 0;
+  std::int64_t FileOffset = 0;
+  std::uint8_t OldValue = 0;
+  std::uint8_t NewValue = 0;
+  std::string Undoes;  // for an undo, the Id of the change; empty for a change
+};
+
+// Printable ASCII stays, except the backslash; every other byte becomes \xNN.
+std::string Escaped(std::string_view bytes);
+
+// A fresh Id and the local time, for an entry made now.
+void StampEntry(JournalEntry& entry);
+
+std::string FormatEntry(const JournalEntry& entry);
+// Nothing for a line that is not a well-formed entry (it is passed over).
+std::optional<JournalEntry> ParseEntry(std::string_view line);
+
+// The entries of lines that belong to dataPath, oldest first.
+std::vector<JournalEntry> EntriesOf(const std::vector<std::string>& lines,
+                                    std::string_view dataPath);
+
+struct EntryState {
+  bool Applied = true;  // false: the byte never took the new value (a crash came between)
+  bool Undone = false;  // a later applied undo took it back
+};
+
+// What each entry's state is. An entry counts as not applied when the next entry for its byte
+// found the old value there, or, when it is the last one, when current[i] (the data file's byte
+// now; nothing when the file is another one or unreadable) still holds the old value.
+std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
+                                    const std::vector<std::optional<std::uint8_t>>& current);
+
+// One line of --history: time, kind, record, record offset, file offset in hex and decimal,
+// OLD -> NEW, and the mark of an undone or not applied entry. recordWord is "pilot" or "entry".
+std::string HistoryLine(const JournalEntry& entry, const EntryState& state,
+                        std::string_view recordWord);
+
+// A change of this run that U can take back, newest last.
+struct RunChange {
+  JournalEntry Entry;
+  int RecordBase = 0;  // of the record it was made in
+};
+
+// The journal as one run uses it, owned by the program's start-up inside the loop state.
+struct RunJournal {
+  std::string Program;       // the command's name, "kvq-ace"
+  std::string DataName;      // the data file as the program names it, "ACE.DAT"
+  std::string RecordWord;    // "pilot" or "entry"
+  bool ReadOnly = false;     // -R: nothing is written, the journal is not touched
+  bool CreatedTold = false;  // the notice of a created data file was shown
+  std::string Failure;       // why the journal could not be written last, or empty
+  std::vector<RunChange> Changes;
+};
+
+}  // namespace core

@@ -1,0 +1,49 @@
+// Taking changes back: the journal entry made before each written byte, U in the grid for this
+// run's changes, --history and --undo after the run, and the notices row 22 gives at a load.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/arguments.h"
+#include "core/descriptions.h"
+#include "core/loop.h"
+#include "core/profile.h"
+#include "platform/files.h"
+
+namespace core {
+
+// Sets up the run's journal for a program and its options; with ReadOnly, data files are opened
+// for reading only from now on.
+// program is the command's name, dataName the data file as the program names it, recordWord
+// what a record is called ("pilot").
+void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_view dataName,
+                     std::string_view recordWord, const RunOptions& options);
+
+// Appends the entry for a change about to be written at fileOffset of the loaded record, synced.
+// Returns an empty text when it is in the journal (U can then take it back), otherwise the short
+// reason to show on row 22; the long one goes to standard error at the end. Never fails the edit.
+std::string JournalChange(const EditorProfile& profile, LoopState& state, std::int64_t fileOffset,
+                          std::uint8_t oldValue, std::uint8_t newValue);
+
+// U in the grid: takes back the newest change of this run not yet taken back, when its byte still
+// holds the value the change wrote, and says on row 22 what happened.
+void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descriptions,
+                LoopState& state);
+
+// Row 22 at a record load: empty, or the notice that the data file was created empty (once) or
+// that it cannot be written here.
+void ShowLoadNotices(LoopState& state, const platform::ByteFile& file);
+
+// Row 22 where -R refuses an edit.
+void ShowReadOnlyRefusal();
+
+// --history: the journal's entries for the data file of the current folder on stdout. Status 0,
+// or 1 when the journal or stdout fails.
+int PrintHistory(const ProgramFacts& facts);
+// --undo, --undo=N: takes back the newest count changes not taken back, newest first, each
+// printed as history shows it. 0 when at least one was taken back and none refused, else 1.
+int UndoAfterRun(const ProgramFacts& facts, int count);
+
+}  // namespace core

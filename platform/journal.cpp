@@ -1,0 +1,356 @@
+#include "platform/journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/state.h"
+
+namespace platform {
+namespace {
+
+FileCalls& calls = platformState.fileCalls;
+
+constexpr char kFolderName[] = "kvq-editors";
+// A journal is looked at for cutting back only past this size (and past twice the bound's worth
+// of lines as long as the one just written), so that the look is rare.
+constexpr std::int64_t kTrimThreshold = 4LL * 1024 * 1024;
+constexpr int kOpenRetries = 5;
+
+template <class Call>
+auto Retry(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+std::string Reason(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  explicit Descriptor(int d) : fd(d) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Reset(-1); }
+  void Reset(int d) {
+    if (fd >= 0) calls.close(fd);
+    fd = d;
+  }
+};
+
+// Makes each missing folder of path (absolute) with mode 0700.
+void MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+  }
+  ::mkdir(path.c_str(), 0700);
+}
+
+// Opens the journal folder, never through a symbolic link, and only when it is this user's.
+// With create, a missing folder is made. Returns -1 with reason set (empty when it is missing and
+// not to be made).
+int OpenFolder(bool create, std::string& reason) {
+  const JournalFolder folder = FindJournalFolder();
+  if (folder.path.empty()) {
+    reason = folder.reason;
+    return -1;
+  }
+  auto open = [&] {
+    return Retry([&] {
+      return ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    });
+  };
+  int fd = open();
+  // The folders are made only when missing: the usual append costs no mkdir.
+  if (fd < 0 && errno == ENOENT && create) {
+    MakeFolders(folder.path);
+    fd = open();
+  }
+  if (fd < 0) {
+    const int error = errno;
+    if (error != ENOENT || create) {
+      struct stat link {};
+      const bool isLink = ::lstat(folder.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+      reason = isLink || error == ELOOP ? folder.path + ": a symbolic link is not followed"
+                                        : Reason(folder.path, error);
+    }
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
+    ::close(fd);
+    reason = folder.path + ": the folder belongs to another user";
+    return -1;
+  }
+  if ((info.st_mode & 077) != 0 && create) ::fchmod(fd, 0700);
+  return fd;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes all of text at the end of fd; false with errno set when the system refused some.
+bool WriteAll(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const long put = Retry([&] { return calls.write(fd, text.data() + done, text.size() - done); });
+    if (put < 0) return false;
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// The complete lines of the last kJournalReadLimit bytes of fd (size bytes long).
+std::vector<std::string> ReadLines(int fd, std::int64_t size, std::string& error) {
+  const std::int64_t start = std::max<std::int64_t>(0, size - kJournalReadLimit);
+  std::string text(static_cast<std::size_t>(size - start), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const long got = Retry([&] {
+      return calls.pread(fd, text.data() + done, text.size() - done,
+                         static_cast<long>(start + static_cast<std::int64_t>(done)));
+    });
+    if (got < 0) {
+      error = std::strerror(errno);
+      return {};
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  text.resize(done);
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  // A read that starts inside the file starts inside a line: that part is dropped.
+  if (start > 0) from = text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1;
+  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+    lines.emplace_back(text, from, end - from);
+  }
+  // A last line without its line end was cut short by a crash: it is no entry.
+  return lines;
+}
+
+// Cuts the journal back to its newest kJournalKeep lines once it holds more than twice as many:
+// the kept lines go to a new file that replaces the old one whole. Runs under the lock; a failure
+// keeps the old file as it is.
+void CutBack(int folder, const std::string& name, int fd, std::int64_t size, std::size_t lineSize) {
+  const auto bound = static_cast<std::int64_t>(2 * kJournalKeep * lineSize);
+  if (size <= std::max(kTrimThreshold, bound)) return;
+  std::string error;
+  std::vector<std::string> lines = ReadLines(fd, size, error);
+  if (!error.empty() || lines.size() <= 2 * kJournalKeep) return;
+  const std::string fresh = name + ".new";
+  Descriptor out(Retry([&] {
+    return ::openat(folder, fresh.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  }));
+  if (out.fd < 0) return;
+  std::string text;
+  for (std::size_t k = lines.size() - kJournalKeep; k < lines.size(); ++k) text += lines[k] + "\n";
+  if (!WriteAll(out.fd, text) || calls.fsync(out.fd) != 0) {
+    ::unlinkat(folder, fresh.c_str(), 0);
+    return;
+  }
+  if (::renameat(folder, fresh.c_str(), folder, name.c_str()) == 0) ::fsync(folder);
+}
+
+std::uint64_t Fnv1a(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+// Opens the regular file name resolves to with flags; -1 with errno set otherwise.
+int OpenRegular(std::string_view name, int flags, struct stat& info) {
+  const std::string path = ResolveFileName(name);
+  const int fd =
+      Retry([&] { return calls.open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0); });
+  if (fd < 0) return -1;
+  if (Retry([&] { return calls.fstat(fd, &info); }) != 0) {
+    const int error = errno;
+    calls.close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    calls.close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+// The byte at offset of fd: 0 past the end; -1 with errno set when the read fails.
+int ByteAt(int fd, std::int64_t offset) {
+  std::uint8_t value = 0;
+  const long got = Retry([&] { return calls.pread(fd, &value, 1, static_cast<long>(offset)); });
+  if (got < 0) return -1;
+  return got == 1 ? value : 0;
+}
+
+}  // namespace
+
+JournalFolder FindJournalFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return {std::string(state) + "/" + kFolderName, ""};
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return {std::string(home) + "/.local/state/" + kFolderName, ""};
+  }
+  return {"", "no HOME folder is set"};
+}
+
+std::string JournalFileName(std::string_view dataPath) {
+  const std::size_t slash = dataPath.rfind('/');
+  std::string last(slash == std::string_view::npos ? dataPath : dataPath.substr(slash + 1));
+  // The name part is only for people looking at the folder: bytes other than letters, digits,
+  // dots and dashes become "_".
+  for (char& c : last) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-';
+    if (!plain) c = '_';
+  }
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(dataPath)));
+  return last.substr(0, 64) + "-" + hash + ".journal";
+}
+
+std::string AppendJournalLine(std::string_view journalName, std::string_view line) {
+  std::string reason;
+  Descriptor folder(OpenFolder(true, reason));
+  if (folder.fd < 0) return reason;
+  const std::string name(journalName);
+  const std::string where = FindJournalFolder().path + "/" + name;
+  Descriptor file;
+  struct stat info {};
+  // Another run may replace the file while cutting it back: the lock is taken on the file that
+  // is still in place.
+  for (int attempt = 0;; ++attempt) {
+    file.Reset(Retry([&] {
+      return ::openat(folder.fd, name.c_str(),
+                      O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    }));
+    if (file.fd < 0) {
+      return errno == ELOOP ? where + ": a symbolic link is not followed" : Reason(where, errno);
+    }
+    if (Retry([&] { return ::flock(file.fd, LOCK_EX); }) != 0) return Reason(where, errno);
+    struct stat named {};
+    if (::fstat(file.fd, &info) != 0) return Reason(where, errno);
+    if (::fstatat(folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(info, named)) {
+      break;
+    }
+    if (attempt == kOpenRetries) return where + ": it keeps being replaced";
+  }
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    return where + ": not a regular file of this user";
+  }
+  const std::string text = std::string(line) + "\n";
+  if (!WriteAll(file.fd, text)) {
+    const int error = errno;
+    // A line cut short is taken off again, so that the next one starts on a line of its own.
+    const int cut = ::ftruncate(file.fd, info.st_size);
+    static_cast<void>(cut);
+    return Reason(where, error);
+  }
+  if (Retry([&] { return calls.fsync(file.fd); }) != 0) return Reason(where, errno);
+  CutBack(folder.fd, name, file.fd, info.st_size + static_cast<std::int64_t>(text.size()),
+          text.size());
+  return "";
+}
+
+JournalRead ReadJournal(std::string_view journalName) {
+  JournalRead read;
+  Descriptor folder(OpenFolder(false, read.error));
+  if (folder.fd < 0) return read;
+  const std::string name(journalName);
+  Descriptor file(Retry([&] {
+    return ::openat(folder.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  }));
+  if (file.fd < 0) {
+    if (errno != ENOENT) read.error = Reason(FindJournalFolder().path + "/" + name, errno);
+    return read;
+  }
+  struct stat info {};
+  if (Retry([&] { return ::flock(file.fd, LOCK_SH); }) != 0 || ::fstat(file.fd, &info) != 0 ||
+      !S_ISREG(info.st_mode)) {
+    read.error = FindJournalFolder().path + "/" + name + ": not a regular file";
+    return read;
+  }
+  read.lines = ReadLines(file.fd, static_cast<std::int64_t>(info.st_size), read.error);
+  return read;
+}
+
+std::string DataFilePath(std::string_view name) {
+  std::string folder = ".";
+  if (char* path = ::getcwd(nullptr, 0)) {
+    folder = path;
+    std::free(path);
+  }
+  return (folder == "/" ? "" : folder) + "/" + ResolveFileName(name);
+}
+
+DataByte ReadDataByte(std::string_view name, std::int64_t offset) {
+  DataByte byte;
+  struct stat info {};
+  Descriptor fd(OpenRegular(name, O_RDONLY, info));
+  if (fd.fd < 0) {
+    if (errno != ENOENT) byte.error = std::strerror(errno);
+    return byte;
+  }
+  byte.found = true;
+  byte.identity = {static_cast<std::uint64_t>(info.st_dev),
+                   static_cast<std::uint64_t>(info.st_ino)};
+  const int value = ByteAt(fd.fd, offset);
+  if (value < 0) {
+    byte.error = std::strerror(errno);
+    byte.found = false;
+    return byte;
+  }
+  byte.value = static_cast<std::uint8_t>(value);
+  return byte;
+}
+
+std::string WriteDataByteOver(std::string_view name, const FileIdentity& identity,
+                              std::int64_t offset, std::uint8_t expected, std::uint8_t value) {
+  struct stat info {};
+  Descriptor fd(OpenRegular(name, O_RDWR, info));
+  if (fd.fd < 0) return std::strerror(errno);
+  const FileIdentity found = {static_cast<std::uint64_t>(info.st_dev),
+                              static_cast<std::uint64_t>(info.st_ino)};
+  if (found != identity) return "another file is in its place since the change";
+  const int now = ByteAt(fd.fd, offset);
+  if (now < 0) return std::strerror(errno);
+  if (now != expected) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the byte holds %02X, not %02X", static_cast<unsigned>(now),
+                  static_cast<unsigned>(expected));
+    return text;
+  }
+  const long put = Retry([&] { return calls.pwrite(fd.fd, &value, 1, static_cast<long>(offset)); });
+  if (put != 1) return put < 0 ? std::strerror(errno) : "nothing was written";
+  if (Retry([&] { return calls.fsync(fd.fd); }) != 0) return std::strerror(errno);
+  return "";
+}
+
+}  // namespace platform

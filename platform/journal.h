@@ -1,0 +1,68 @@
+// The change journal on disk: one file of text lines per data file, in the user's state folder
+// ($XDG_STATE_HOME/kvq-editors when XDG_STATE_HOME is an absolute path, else
+// $HOME/.local/state/kvq-editors). The folder is made 0700 and the files 0600; neither is reached
+// through a symbolic link. Appends are whole lines under an exclusive lock and synced before they
+// return. A journal that grew past its bound keeps its newest kJournalKeep lines.
+// None of it ends the program: every failure comes back as a reason in words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// Lines kept when a journal is cut back; it is cut only once it holds twice as many.
+constexpr std::size_t kJournalKeep = 10000;
+// A journal is read at most this far; a longer one is cut back to its newest lines.
+constexpr std::int64_t kJournalReadLimit = 64LL * 1024 * 1024;
+
+// The journal folder as named by the environment; empty, with reason set, when neither
+// XDG_STATE_HOME (absolute) nor HOME names one.
+struct JournalFolder {
+  std::string path;
+  std::string reason;
+};
+JournalFolder FindJournalFolder();
+
+// The journal's file name for a data file's absolute path: its last part and a hash of the
+// whole, so that two folders' ACE.DAT keep apart ("ACE.DAT-0123456789abcdef.journal").
+std::string JournalFileName(std::string_view dataPath);
+
+// Appends line and a line end to the journal file, creating the folder and the file when they
+// are missing, and syncs it. Returns an empty text on success, otherwise the reason.
+std::string AppendJournalLine(std::string_view journalName, std::string_view line);
+
+// Every line of the journal file, oldest first (without line ends). A missing folder or file
+// gives no lines and no error.
+struct JournalRead {
+  std::vector<std::string> lines;
+  std::string error;  // empty when the journal could be read
+};
+JournalRead ReadJournal(std::string_view journalName);
+
+// The absolute path of a data file of the current folder: the folder and the name as resolved
+// (ResolveFileName).
+std::string DataFilePath(std::string_view name);
+
+// For undo after the run: the identity of the regular file name resolves to, and the byte at a
+// 0-based offset (0 past its end). found is false when it is missing or not a regular file.
+struct DataByte {
+  bool found = false;
+  FileIdentity identity;
+  std::uint8_t value = 0;
+  std::string error;  // why it could not be read, when it exists
+};
+DataByte ReadDataByte(std::string_view name, std::int64_t offset);
+
+// Writes value at offset of the file name resolves to, only when it is still the file identity
+// names and the byte there is still expected; synced before it returns. Returns an empty text
+// on success, otherwise the reason (nothing was written then).
+std::string WriteDataByteOver(std::string_view name, const FileIdentity& identity,
+                              std::int64_t offset, std::uint8_t expected, std::uint8_t value);
+
+}  // namespace platform
