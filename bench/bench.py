@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Side-by-side benchmark of kvq-ace and the terminal hex editors hexedit, bvi and dhex.
+"""Side-by-side benchmark of kvq-ace, the floor program and the terminal hex editors hexedit, bvi
+and dhex.
 
 Each program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color) on a copy of the same
 synthetic ACE.DAT. Per program and round it measures start-up (spawn until the first full screen
@@ -9,8 +10,12 @@ sessions of their own, the exit (from the key that quits to the end of the proce
 written after that key; the median of the ten). Programs run interleaved A B C D over the rounds; medians and ratios
 (kvq-ace / peer) are printed at the end.
 
-Usage: bench.py [--kvq-ace PATH] [--make-demo PATH] [--rounds N] [--moves N] [--edits N]
-Missing peers are installed with apt-get (Debian packages hexedit, bvi, dhex).
+The floor (bench/floor.cpp, built as bench-floor) is raw mode, a 2000-byte first screen and one
+60-byte write per read of keys: what no editor can beat in the same harness.
+
+Usage: bench.py [--kvq-ace PATH] [--floor PATH] [--make-demo PATH] [--rounds N] [--moves N]
+                [--edits N] [--only NAME...]
+Missing peers among those run are installed with apt-get (Debian packages hexedit, bvi, dhex).
 """
 
 import argparse
@@ -116,6 +121,10 @@ PROGRAMS = {
     "kvq-ace": {"argv": None, "ready": [b"\r"], "enter_edit": [b"\r"],
                 "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"],
                 "quit": [b"\x1bq"]},
+    # The floor answers every key the same way and ends on Esc q; it writes no file.
+    "floor": {"argv": None, "ready": [], "enter_edit": [],
+              "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"],
+              "quit": [b"\x1bq"]},
     # hexedit overwrites at the cursor as digits are typed; F2 saves; Ctrl-X quits.
     "hexedit": {"argv": ["hexedit", "ACE.DAT"], "ready": [], "enter_edit": [],
                 "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\x1bOQ"],
@@ -136,8 +145,9 @@ EXIT_BOUND = 2.0  # a program that has not ended this long after its quit key co
 EXIT_SESSIONS = 10  # an exit takes well under a millisecond: each round takes the median of these
 
 
-def ensure_peers():
-    missing = [name for name in ("hexedit", "bvi", "dhex") if shutil.which(name) is None]
+def ensure_peers(names):
+    missing = [name for name in ("hexedit", "bvi", "dhex")
+               if name in names and shutil.which(name) is None]
     if missing:
         sudo = [] if os.geteuid() == 0 else ["sudo"]
         subprocess.run(sudo + ["apt-get", "install", "-y", "-q"] + missing, check=True,
@@ -291,6 +301,7 @@ def median_of(rounds, key):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kvq-ace", default=os.path.join(ROOT, "build", "bin", "kvq-ace"))
+    parser.add_argument("--floor", default=os.path.join(ROOT, "build", "bin", "bench-floor"))
     parser.add_argument("--make-demo", default=os.path.join(ROOT, "build", "bin", "make-demo"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--moves", type=int, default=1000)
@@ -298,8 +309,9 @@ def main():
     parser.add_argument("--only", nargs="*", default=list(PROGRAMS))
     parser.add_argument("--json", help="also write every round's figures to this file")
     args = parser.parse_args()
-    ensure_peers()
+    ensure_peers(args.only)
     PROGRAMS["kvq-ace"]["argv"] = [os.path.abspath(args.kvq_ace)]
+    PROGRAMS["floor"]["argv"] = [os.path.abspath(args.floor)]
 
     folder = tempfile.mkdtemp(prefix="kvq-bench-data-")
     subprocess.run([args.make_demo, folder], check=True, stdout=subprocess.DEVNULL)

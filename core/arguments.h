@@ -28,10 +28,10 @@ struct RunOptions {
 
 // Answers the command line before the terminal or any file is touched: -h/--help prints the
 // usage text on stdout and -V/--version the version (status 0, or 1 when stdout cannot take
-// it); --descriptions runs the program's check of its description file; any other argument is reported on stderr with the one-line usage (status 2). Returns
-// nothing when there are no arguments and the editor is to start.
-// --history and --undo[=N] are answered here too (see undo.h); -R/--read-only sets
-// options.ReadOnly and lets the editor start.
+// it); --descriptions runs the program's check of its description file; any other argument is
+// reported on stderr with the one-line usage (status 2). Returns nothing when there are no
+// arguments and the editor is to start. --history and --undo[=N] are answered here too (see
+// undo.h); -R/--read-only sets options.ReadOnly and lets the editor start.
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
                                    RunOptions& options);
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts);

@@ -18,13 +18,13 @@ constexpr std::size_t kDescriptionMaxLength = 65;
 
 // One pair as the reader took it, handed to a check of the file.
 struct DescriptionPair {
-  std::string Number;         // the number item as read
-  int NumberLine = 0;         // the file line it begins on
-  std::string Text;           // the text item, before it is cut to kDescriptionMaxLength
-  int TextLine = 0;           // the file line it begins on
-  std::optional<int> Index;   // the entry the number names
-  bool Stored = false;        // the text went into entry Index
-  bool EndsReading = false;   // a skipped pair whose text is "END": the reading stops
+  std::string Number;        // the number item as read
+  int NumberLine = 0;        // the file line it begins on
+  std::string Text;          // the text item, before it is cut to kDescriptionMaxLength
+  int TextLine = 0;          // the file line it begins on
+  std::optional<int> Index;  // the entry the number names
+  bool Stored = false;       // the text went into entry Index
+  bool EndsReading = false;  // a skipped pair whose text is "END": the reading stops
 };
 
 // What a check of the file is told while the editor's reader reads it: every pair, then the line

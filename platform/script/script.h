@@ -4,10 +4,8 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -24,36 +22,6 @@ void ScriptKey(char key);
 void ScriptKeys(std::string_view keys);
 // One press of an extended key: code 0, then the extended code.
 void ScriptExtended(int code);
-
-// Key presses by name, for ScriptPresses: an extended key by its name (kKeyUp), an ordinary key by
-// its name (kCharEnter) or its character, and a text as one press per character ("41").
-class KeyPresses {
- public:
-  KeyPresses(PcKeyCode code) : extended_(code) {}
-  KeyPresses(PcCharCode code) : keys_(1, static_cast<char>(code)) {}
-  KeyPresses(char key) : keys_(1, key) {}
-  KeyPresses(const char* keys) : keys_(keys) {}
-  KeyPresses(std::string keys) : keys_(std::move(keys)) {}
-  // A bare number could be a character or an extended code: name the key instead.
-  KeyPresses(int) = delete;
-
-  void Script() const {
-    if (extended_ >= 0) {
-      ScriptExtended(extended_);
-    } else {
-      ScriptKeys(keys_);
-    }
-  }
-
- private:
-  int extended_ = -1;
-  std::string keys_;
-};
-
-// The presses in order, for example ScriptPresses({kKeyUp, "41", kCharEnter}).
-inline void ScriptPresses(std::initializer_list<KeyPresses> presses) {
-  for (const KeyPresses& keys : presses) keys.Script();
-}
 
 // Runs action when the program waits for the key behind it (for example to change a file).
 void ScriptAction(std::function<void()> action);

@@ -6,21 +6,18 @@
 #include <string>
 
 #include "ace/start.h"
+#include "ace/table.h"
 #include "platform/console.h"
 #include "platform/script/script.h"
 #include "test_support.h"
 
 namespace ace_test {
 
-using testing_support::AltQ;
 using testing_support::Bytes;
-using testing_support::Down;
-using testing_support::Left;
-using testing_support::Right;
-using testing_support::Up;
+using testing_support::Keys;
 
-constexpr int kRecordLength = 93;
-constexpr int kNameArea = 2326;
+constexpr int kRecordLength = ace::kRecordLength;
+constexpr int kNameArea = ace::kNameAreaStart;
 
 // Screen row and marker column of list rows 1 to 25: the left column holds rows 1 to 13 on screen
 // rows 3 to 15, the right column rows 14 to 25 on screen rows 3 to 14.
@@ -64,27 +61,6 @@ inline void Put(Bytes& bytes, std::size_t offset, const std::string& text) {
   if (bytes.size() < offset + text.size()) bytes.resize(offset + text.size(), 0);
   for (std::size_t j = 0; j < text.size(); ++j)
     bytes[offset + j] = static_cast<std::uint8_t>(text[j]);
-}
-
-inline void Enter() {
-  platform::ScriptKey('\r');
-}
-inline void Esc() {
-  platform::ScriptKey('\x1b');
-}
-
-// Presses keys written as a string: ^ _ < > are the up, down, left and right arrows, every other
-// character is pressed as it is.
-inline void Press(const std::string& keys) {
-  for (char c : keys) {
-    switch (c) {
-      case '^': Up(); break;
-      case '_': Down(); break;
-      case '<': Left(); break;
-      case '>': Right(); break;
-      default: platform::ScriptKey(c);
-    }
-  }
 }
 
 class AceTest : public testing_support::TempDirTest {

@@ -34,13 +34,13 @@ TEST_F(AceTest, DemoFolderOpensWithItsNames) {
   }
   EXPECT_GT(ReadBytes("ACE.DAT").size(), 2326u);
 
-  Press("V\r");  // Pilot V lies in slot 2, the third record
+  Keys("V\r");  // Pilot V lies in slot 2, the third record
   ASSERT_TRUE(Run().exhausted);
   EXPECT_EQ(ScreenText(1, 1, 6), " Demo ");
   EXPECT_EQ(ScreenText(1, 58, 66), "Pilot 03 ");
   // The shipped description file names the pointer bytes.
   platform::ScriptReset();
-  Press("V\r>>>");
+  Keys("V\r{Right*3}");
   ASSERT_TRUE(Run().exhausted);
   EXPECT_EQ(ScreenText(21, 1, 40), "Offset: 004 - Name pointer (low byte)   ");
 }

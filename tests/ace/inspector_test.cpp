@@ -23,11 +23,7 @@ class AceInspectorTest : public AceTest {
       ++factCalls;
       return platform::SystemFileCalls().writable(path);
     };
-    platform::SetFileCalls(calls);
-  }
-  void TearDown() override {
-    platform::SetFileCalls(platform::SystemFileCalls());
-    AceTest::TearDown();
+    testing_support::FakeFileCalls::Set(calls);
   }
   static void Capture(std::string (&lines)[2]) {
     platform::ScriptAction([&lines] {
@@ -41,11 +37,11 @@ TEST_F(AceInspectorTest, PickerNamesTheSelectedBaseAndTheLoadShowsTheCursor) {
   platform::ScriptSetRowsBelow(2);
   std::string opened[2], moved[2], loaded[2], reopened[2];
   Capture(opened);
-  Down();  // list row 2, base 0x085B
+  Keys("{Down}");  // list row 2, base 0x085B
   Capture(moved);
-  Enter();
+  Keys("\r");
   Capture(loaded);
-  Press("L");
+  Keys("L");
   Capture(reopened);
   ASSERT_TRUE(Run().exhausted);
 
@@ -61,7 +57,7 @@ TEST_F(AceInspectorTest, PickerNamesTheSelectedBaseAndTheLoadShowsTheCursor) {
 TEST_F(AceInspectorTest, AScreenOf25RowsGetsNoLinesAndNoFileLookUps) {
   WriteBytes("ACE.DAT", StandardAceFile());
   // The same session with and without rows below: picker, moves, an edit, the picker again.
-  auto session = [] { Press("_\r>>^\r41\r\x1bL\x1b"); };
+  auto session = [] { Keys("{Down}\r{Right*2}{Up}\r41\r\x1bL\x1b"); };
   platform::ScriptSetRowsBelow(3);
   session();
   std::string tall[2];

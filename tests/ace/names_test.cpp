@@ -32,7 +32,7 @@ TEST_P(NamePointerTest, NamesFollowThePointer) {
   PointAllAt(bytes, c.pointer);
   if (c.place != 0) Put(bytes, c.place, c.text);
   WriteBytes("ACE.DAT", bytes);
-  Enter();
+  Keys("\r");
   ASSERT_TRUE(Run().exhausted);
 
   EXPECT_EQ(Row1(2, static_cast<int>(c.first.size())), c.first);
@@ -67,7 +67,7 @@ TEST_F(AceTest, ControlBytesAndLongNamesLeaveTheScreenIntact) {
   PointAllAt(plain, 0);
   Put(plain, kNameArea, std::string("Plain") + Z + "Name" + Z);
   WriteBytes("ACE.DAT", plain);
-  Enter();
+  Keys("\r");
   ASSERT_TRUE(Run().exhausted);
   std::string reference[25];
   for (int row = 2; row <= 25; ++row) reference[row - 1] = ScreenText(row);
@@ -79,7 +79,7 @@ TEST_F(AceTest, ControlBytesAndLongNamesLeaveTheScreenIntact) {
   Put(hostile, kNameArea, first + Z + second + Z);
   platform::ScriptReset();
   WriteBytes("ACE.DAT", hostile);
-  Enter();
+  Keys("\r");
   ASSERT_TRUE(Run().exhausted);
 
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(ScreenText(row), reference[row - 1]) << row;
@@ -98,9 +98,9 @@ TEST_F(AceTest, ShorterNamesReplaceLongerOnesCompletely) {
   Put(bytes, kNameArea + 100, std::string("Al") + Z + "Bo" + Z);
   WriteBytes("ACE.DAT", bytes);
   std::string longNames;
-  Enter();
+  Keys("\r");
   platform::ScriptAction([&] { longNames = Row1(2, 30) + "|" + Row1(57, 24); });
-  Press("L_\r");
+  Keys("L{Down}\r");
   ASSERT_TRUE(Run().exhausted);
 
   EXPECT_EQ(longNames, std::string(30, 'F') + "|" + Z + std::string(23, 'S'));
@@ -131,9 +131,9 @@ TEST_F(AceTest, ControlBytesInDescriptionsShowAsGlyphs) {
     platform::ScriptReset();
     testing_support::WriteFile("KVQ_ACE.DAT", session->descriptions);
     WriteBytes("ACE.DAT", StandardAceFile());
-    Press("\r>>>\r");  // load pilot B1 (slot 14), move to offset 4, open value entry
+    Keys("\r{Right*3}\r");  // load pilot B1 (slot 14), move to offset 4, open value entry
     platform::ScriptAction([session] { session->prompt = ScreenText(23, 1, 20); });
-    Press("FF\r\x1b<L");  // write FF into offset 4, leave, back to 4 and open the picker
+    Keys("FF\r\x1b{Left}L");  // write FF into offset 4, leave, back to 4 and open the picker
     ASSERT_TRUE(Run().exhausted);
     for (int row = 1; row <= 25; ++row) session->screen[row - 1] = ScreenText(row);
     session->bells = platform::BellsRung();

@@ -39,10 +39,10 @@ class PickTest : public AceTest, public ::testing::WithParamInterface<PickCase> 
 TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
   const PickCase& c = GetParam();
   WriteBytes("ACE.DAT", StandardAceFile());
-  Press(c.keys);
+  Keys(c.keys);
   int markedBeforeEnter = 0;
   platform::ScriptAction([&] { markedBeforeEnter = MarkedRow(); });
-  Enter();
+  Keys("\r");
   ASSERT_TRUE(Run().exhausted);
 
   EXPECT_EQ(markedBeforeEnter, c.row);
@@ -58,19 +58,19 @@ TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
 
 const PickCase kPickCases[] = {
     {"EnterAlone", "", 1, 14},
-    {"Down", "_", 2, 23},
-    {"UpWrapsLeftColumn", "^", 13, 6},
-    {"DownWrapsLeftColumn", "_____________", 1, 14},
-    {"RightFromOne", ">", 14, 7},
-    {"LeftFromOne", "<", 14, 7},
-    {"RowThirteenHasNoSide", "^><", 13, 6},
-    {"UpWrapsRightColumn", ">^", 25, 2},
-    {"LeftFromTwentyFive", ">^<", 12, 15},
-    {"DownWrapsRightColumn", ">^_", 14, 7},
+    {"Down", "{Down}", 2, 23},
+    {"UpWrapsLeftColumn", "{Up}", 13, 6},
+    {"DownWrapsLeftColumn", "{Down*13}", 1, 14},
+    {"RightFromOne", "{Right}", 14, 7},
+    {"LeftFromOne", "{Left}", 14, 7},
+    {"RowThirteenHasNoSide", "{Up}{Right}{Left}", 13, 6},
+    {"UpWrapsRightColumn", "{Right}{Up}", 25, 2},
+    {"LeftFromTwentyFive", "{Right}{Up}{Left}", 12, 15},
+    {"DownWrapsRightColumn", "{Right}{Up}{Down}", 14, 7},
     {"DigitKeysActAsArrows", "2262", 17, 11},
     {"OtherKeysStay", "XZ9\t", 1, 14},
-    {"EscStaysInFirstCall", "_\x1b", 2, 23},
-    {"SixBsFromThree", "__BBBBBB", 4, 12},
+    {"EscStaysInFirstCall", "{Down}\x1b", 2, 23},
+    {"SixBsFromThree", "{Down*2}BBBBBB", 4, 12},
     {"BStartsGroup", "VB", 1, 14},
     {"C", "C", 6, 21},
     {"CStays", "CC", 6, 21},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PickTest, ::testing::ValuesIn(kPickCases),
 
 TEST_F(AceTest, LoadShowsGridColumnsNamesAndEditingColors) {
   WriteBytes("ACE.DAT", StandardAceFile());
-  Enter();
+  Keys("\r");
   ASSERT_TRUE(Run().exhausted);
 
   // Pilot B1 lies in slot 14; its names start at 14 * 32 = 0x01C0.
@@ -146,17 +146,17 @@ TEST_P(NoReloadTest, LoadedPilotIsNotReadAgain) {
   WriteBytes("ACE.DAT", bytes);
   bytes[14 * kRecordLength + 10] = 0xAA;
   Put(bytes, kNameArea + 14 * 32, std::string("Changed"));
-  Enter();
-  Press("L");
+  Keys("\r");
+  Keys("L");
   platform::ScriptAction([&] { WriteBytes("ACE.DAT", bytes); });
-  platform::ScriptKey(GetParam());
+  Keys(std::string(1, GetParam()));
   std::string gridAfter, namesAfter, instructionAfter;
   platform::ScriptAction([&] {
     gridAfter = ScreenText(3, 35, 37);
     namesAfter = ScreenText(1, 2, 9) + "|" + ScreenText(1, 58, 66);
     instructionAfter = ScreenText(1, 10, 55);
   });
-  Press("L_\rL^\r");
+  Keys("L{Down}\rL{Up}\r");
   ASSERT_TRUE(Run().exhausted);
 
   EXPECT_EQ(gridAfter, " 0A");
@@ -172,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, NoReloadTest, ::testing::Values('\x1b', '\r'),
 
 TEST_F(AceTest, EscInLaterPickGoesBackToTheLoadedPilot) {
   WriteBytes("ACE.DAT", StandardAceFile());
-  Press("\rL__");
-  Esc();
-  Press("L");
+  Keys("\rL{Down*2}");
+  Keys("\x1b");
+  Keys("L");
   int markedOnReopen = 0;
   platform::ScriptAction([&] { markedOnReopen = MarkedRow(); });
   ASSERT_TRUE(Run().exhausted);
@@ -186,7 +186,7 @@ TEST_F(AceTest, EscInLaterPickGoesBackToTheLoadedPilot) {
 }
 
 TEST_F(AceTest, MissingDataFileIsCreatedEmptyAndShowsZeros) {
-  Enter();
+  Keys("\r");
   ASSERT_TRUE(Run().exhausted);
 
   ASSERT_TRUE(testing_support::Exists("ACE.DAT"));
@@ -203,12 +203,12 @@ TEST_F(AceTest, MissingDataFileIsCreatedEmptyAndShowsZeros) {
 TEST_F(AceTest, EditChangesExactlyOneByteOfTheFile) {
   const testing_support::Bytes original = StandardAceFile();
   WriteBytes("ACE.DAT", original);
-  Press("V\r");        // Pilot V: slot 2, base 186; the cursor starts on offset 1
-  Press(">>>>>>>>>");  // offset 10
-  Press("\r3f\r");     // value entry: 3F into offset 10, then on to offset 11
+  Keys("V\r");        // Pilot V: slot 2, base 186; the cursor starts on offset 1
+  Keys("{Right*9}");  // offset 10
+  Keys("\r3f\r");     // value entry: 3F into offset 10, then on to offset 11
   std::string message;
   platform::ScriptAction([&] { message = ScreenText(22, 1, 32); });
-  Esc();
+  Keys("\x1b");
   ASSERT_TRUE(Run().exhausted);
 
   const testing_support::Bytes after = ReadBytes("ACE.DAT");
@@ -227,7 +227,7 @@ TEST_F(AceTest, EditChangesExactlyOneByteOfTheFile) {
 }
 
 TEST_F(AceTest, AltQInFirstPickEndsWithoutTouchingTheDataFile) {
-  AltQ();
+  Keys("{AltQ}");
   const platform::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
@@ -239,8 +239,8 @@ TEST_F(AceTest, AltQInFirstPickEndsWithoutTouchingTheDataFile) {
 TEST_F(AceTest, AltQInLaterPickEndsAtOnce) {
   testing_support::Bytes bytes = StandardAceFile();
   WriteBytes("ACE.DAT", bytes);
-  Press("\rL_");
-  AltQ();
+  Keys("\rL{Down}");
+  Keys("{AltQ}");
   const platform::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
@@ -252,7 +252,7 @@ TEST_F(AceTest, EscInFirstPickChangesNothingOnScreen) {
   WriteBytes("ACE.DAT", StandardAceFile());
   platform::ConsoleState before, after;
   platform::ScriptAction([&] { before = platform::Console(); });
-  Esc();
+  Keys("\x1b");
   platform::ScriptAction([&] { after = platform::Console(); });
   ASSERT_TRUE(Run().exhausted);
   for (int r = 0; r < platform::kRows; ++r) {

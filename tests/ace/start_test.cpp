@@ -110,29 +110,42 @@ TEST_F(AceTest, StartScreenMatchesReference) {
   for (int row = 3; row <= 16; ++row) EXPECT_TRUE(ColorsAre(row, 56, 56, 9, 1)) << row;
 }
 
-TEST(AceTableTest, RowsHoldTheirLabelsBasesAndLetters) {
-  const struct {
-    const char* label;
-    int base;
-    char letter;
-  } rows[25] = {
-      {"Pilot B1", 0x0516, 'B'}, {"Pilot B2", 0x085B, 'B'}, {"Pilot B3", 0x02E8, 'B'},
-      {"Pilot B4", 0x045C, 'B'}, {"Pilot B5", 0x01D1, 'B'}, {"Pilot C", 0x07A1, 'C'},
-      {"Pilot D1", 0x08B8, 'D'}, {"Pilot D2", 0x03A2, 'D'}, {"Pilot F", 0x05D0, 'F'},
-      {"Pilot G1", 0x0174, 'G'}, {"Pilot G2", 0x062D, 'G'}, {"Pilot H", 0x0573, 'H'},
-      {"Pilot I", 0x022E, 'I'},  {"Pilot L1", 0x028B, 'L'}, {"Pilot L2", 0x06E7, 'L'},
-      {"Pilot M1", 0x07FE, 'M'}, {"Pilot M2", 0x03FF, 'M'}, {"Pilot M3", 0x04B9, 'M'},
-      {"Pilot N", 0x0744, 'N'},  {"Pilot R1", 0x0117, 'R'}, {"Pilot R2", 0x0000, 'R'},
-      {"Pilot R3", 0x068A, 'R'}, {"Pilot S", 0x0345, 'S'},  {"Pilot U", 0x005D, 'U'},
-      {"Pilot V", 0x00BA, 'V'},
-  };
-  for (int i = 1; i <= 25; ++i) {
+// What the picker and the grid rely on, checked over the table instead of a copy of it: each row
+// names one record of the file, once; a row's letter is the one in its label; the rows of a letter
+// are neighbours in list order, numbered 1, 2, ... when there are several; labels fit their column.
+TEST(AceTableTest, RowsCoverEveryRecordOnceAndGroupByLetter) {
+  std::array<int, ace::kPilotCount> listed{};
+  std::string previousLabel;
+  for (int i = 1; i <= ace::kPilotCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_STREQ(ace::AceTable[i - 1].Label, rows[i - 1].label);
-    EXPECT_EQ(ace::AceTable[i - 1].RecordBase, rows[i - 1].base);
-    EXPECT_EQ(ace::AceTable[i - 1].Letter, rows[i - 1].letter);
-    EXPECT_EQ(ace::RecordBaseOf(i), rows[i - 1].base);
+    const ace::AceRow& row = ace::AceTable[i - 1];
+    EXPECT_EQ(ace::RecordBaseOf(i), row.RecordBase);
+    ASSERT_EQ(row.RecordBase % ace::kRecordLength, 0);
+    ASSERT_GE(row.RecordBase, 0);
+    ASSERT_LE(row.RecordBase + ace::kRecordLength, ace::kNameAreaStart);
+    ++listed.at(static_cast<std::size_t>(row.RecordBase / ace::kRecordLength));
+
+    const std::string label = row.Label;
+    EXPECT_LE(label.size(), i <= ace::kLeftColumnRows ? 8U : 12U);
+    EXPECT_GE(row.Letter, 'A');
+    EXPECT_LE(row.Letter, 'Z');
+    EXPECT_EQ(label.substr(0, 7), std::string("Pilot ") + row.Letter);
+    EXPECT_LT(previousLabel, label);  // list order is label order
+    previousLabel = label;
+
+    const bool groupBefore = i > 1 && ace::AceTable[i - 2].Letter == row.Letter;
+    const bool groupAfter = i < ace::kPilotCount && ace::AceTable[i].Letter == row.Letter;
+    const std::string number = label.substr(7);
+    if (!groupBefore && !groupAfter) {
+      EXPECT_EQ(number, "");
+    } else if (!groupBefore) {
+      EXPECT_EQ(number, "1");
+    } else {
+      const std::string before = std::string(ace::AceTable[i - 2].Label).substr(7);
+      EXPECT_EQ(number, std::to_string(std::stoi(before) + 1));
+    }
   }
+  for (int count : listed) EXPECT_EQ(count, 1);
 }
 
 TEST(AceProfileTest, HoldsTheAceEditorsValues) {

@@ -1,26 +1,23 @@
-// A small editor set-up for the core tests: profiles with the two programs' values, a data file
+// A small editor set-up for the core tests: the two programs' own profiles, a data file
 // of three synthetic records, numbered descriptions, and a stand-in picker that selects a record
 // by one digit key.
 #pragma once
 
 #include <string>
 
+#include "ace/start.h"
 #include "core/grid.h"
 #include "core/keys.h"
 #include "core/loop.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "roster/start.h"
 #include "test_support.h"
 
 namespace editor_fixture {
 
-using testing_support::AltQ;
 using testing_support::Bytes;
-using testing_support::Down;
-using testing_support::Left;
-using testing_support::Right;
-using testing_support::ShiftTab;
-using testing_support::Up;
+using testing_support::Keys;
 
 constexpr int kRecordSpacing = 200;
 inline int StandInBase(int entry) {
@@ -31,37 +28,16 @@ inline std::uint8_t RecordByte(int entry, int k) {
   return static_cast<std::uint8_t>(k * 7 + entry * 3);
 }
 
-// Profiles with the values of the two programs, for testing the core on its own: no context and
-// no picker yet.
+// The two programs' own profiles, for testing the core on its own: the record layout, grid,
+// description and file values stay as the programs set them; context and picker are the
+// fixture's stand-ins.
 inline core::EditorProfile AceValues() {
-  return {.RecordLength = 93,
-          .FirstOffset = 1,
-          .SkipOffset = core::kNoSkipOffset,
-          .GridRows = 6,
-          .DescriptionFileName = "KVQ_ACE.DAT",
-          .DescriptionFirstNumber = 0,
-          .DescriptionLimit = 94,
-          .DescriptionCount = 94,
-          .WriteFileName = "ACE.DAT",
-          .NameEchoLimit = 20,
-          .Context = nullptr,
-          .PickRecord = nullptr,
-          .RecordBaseOf = nullptr};
+  ace::PickerState unused;
+  return ace::AceProfile(unused);
 }
 inline core::EditorProfile RosterValues() {
-  return {.RecordLength = 124,
-          .FirstOffset = 0,
-          .SkipOffset = 16,
-          .GridRows = 8,
-          .DescriptionFileName = "KVQ_ROS.DAT",
-          .DescriptionFirstNumber = 1,
-          .DescriptionLimit = 124,
-          .DescriptionCount = 125,
-          .WriteFileName = "roster.DAT",
-          .NameEchoLimit = 17,
-          .Context = nullptr,
-          .PickRecord = nullptr,
-          .RecordBaseOf = nullptr};
+  roster::RosterState unused;
+  return roster::RosterProfile(unused);
 }
 
 // Runs the core with a stand-in picker, which the profile hands this fixture as its context: a
@@ -136,7 +112,7 @@ class EditorTest : public testing_support::TempDirTest {
   static std::string Cell(int k) { return testing_support::GridCell(k); }
   static bool Highlighted(int k) {
     return testing_support::ColorsAre(core::GridRow(k), core::GridColumn(k),
-                                       core::GridColumn(k) + 3, 1, 7);
+                                      core::GridColumn(k) + 3, 1, 7);
   }
 
   core::EditorProfile profile_{};

@@ -78,7 +78,7 @@ TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
   core::MoveCursor(state, 21, longest, true);
   EXPECT_FALSE(Highlighted(5));
   EXPECT_TRUE(ColorsAre(3, core::GridColumn(5), core::GridColumn(5) + 3, core::GridColor,
-                         core::BackgroundColor));
+                        core::BackgroundColor));
   EXPECT_EQ(Cell(5), five);
   EXPECT_TRUE(Highlighted(21));
   EXPECT_EQ(ScreenText(21), "Offset: 021 - " + longest + " ");

@@ -127,10 +127,10 @@ TEST_F(InspectorTest, ShowsTheFileAndTheCursorByteAfterLoadAndMoves) {
     bytes[293] = 0x12;
     WriteBytes("ACE.DAT", bytes);
   });
-  Left();  // 1 -> 92, the last offset
+  Keys("{Left}");  // 1 -> 92, the last offset
   std::string last[2];
   Capture(last);
-  Right();  // 92 -> 1
+  Keys("{Right}");  // 92 -> 1
   ASSERT_TRUE(RunLoop().exhausted);
 
   EXPECT_EQ(loaded[0], "ACE.DAT  800 bytes = 0x0320  at 0x00C9 201 = 0x00C8 + offset 001");
@@ -150,17 +150,17 @@ TEST_F(InspectorTest, FollowsAnEditAndItsGrowingFile) {
   Bytes bytes = ReadBytes("ACE.DAT");
   bytes.resize(260);
   WriteBytes("ACE.DAT", bytes);
-  platform::ScriptKeys("222");          // 1 -> 17 -> 33 -> 49
-  platform::ScriptKeys("66666666666");  // 49 -> 60
+  Keys("222");          // 1 -> 17 -> 33 -> 49
+  Keys("66666666666");  // 49 -> 60
   std::string before[2];
   Capture(before);
-  platform::ScriptKeys("\r41\r");  // writes 41 at 260; value entry goes on at 61
+  Keys("\r41\r");  // writes 41 at 260; value entry goes on at 61
   std::string after[2];
   Capture(after);
-  Left();  // back to 60 in value entry
+  Keys("{Left}");  // back to 60 in value entry
   std::string back[2];
   Capture(back);
-  platform::ScriptKey('\x1b');
+  Keys("\x1b");
   ASSERT_TRUE(RunLoop().exhausted);
 
   EXPECT_EQ(before[0], "ACE.DAT  260 bytes = 0x0104  at 0x0104 260 = 0x00C8 + offset 060");
@@ -176,7 +176,7 @@ TEST_F(InspectorTest, AltQTakesTheLinesAway) {
   SetUpEditor(true);
   std::string shown[2];
   Capture(shown);
-  AltQ();
+  Keys("{AltQ}");
   EXPECT_FALSE(RunLoop().exhausted);
   EXPECT_EQ(shown[0].substr(0, 32), "ROSTER.DAT  800 bytes = 0x0320  ");
   EXPECT_EQ(Line(0), "");

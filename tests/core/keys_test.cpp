@@ -17,7 +17,7 @@ class KeysTest : public ::testing::Test {
   void SetUp() override { platform::ScriptReset(); }
 };
 
-using platform::PcKeyCode;
+using testing_support::Keys;
 
 // The token of an extended key the editor does not name: code 0, then the extended code.
 core::KeyToken ExtendedToken(int code) {
@@ -26,39 +26,39 @@ core::KeyToken ExtendedToken(int code) {
 
 struct TokenCase {
   const char* name;
-  platform::KeyPresses press;
+  const char* press;
   std::string token;
 };
 
 TEST_F(KeysTest, EachKeyBecomesItsToken) {
   const TokenCase cases[] = {
-      {"up", platform::kKeyUp, "K8"},
-      {"down", platform::kKeyDown, "K2"},
-      {"left", platform::kKeyLeft, "K4"},
-      {"right", platform::kKeyRight, "K6"},
-      {"shift-tab", platform::kKeyShiftTab, "BT"},
-      {"alt-q", platform::kKeyAltQ, "AQ"},
-      {"enter", platform::kCharEnter, "\r"},
-      {"esc", platform::kCharEsc, "\x1b"},
-      {"tab", platform::kCharTab, "\t"},
-      {"backspace", platform::kCharBackspace, "\b"},
-      {"ctrl-a", '\x01', "\x01"},
-      {"ctrl-z", '\x1a', "\x1a"},
-      {"lower-case letter raised", 'l', "L"},
-      {"upper-case letter", 'Q', "Q"},
-      {"digit", '7', "7"},
-      {"other character", '{', "{"},
-      {"F1 unchanged", platform::kKeyF1, ExtendedToken(platform::kKeyF1)},
-      {"alt-F1 raised into up", PcKeyCode{104}, "K8"},
-      {"alt-F4 raised into left", PcKeyCode{107}, "K4"},
-      {"alt-F6 raised into right", PcKeyCode{109}, "K6"},
-      {"alt-F9 raised into down", PcKeyCode{112}, "K2"},
-      {"ctrl-left raised but not replaced", platform::kKeyCtrlLeft, ExtendedToken(83)},
+      {"up", "{Up}", "K8"},
+      {"down", "{Down}", "K2"},
+      {"left", "{Left}", "K4"},
+      {"right", "{Right}", "K6"},
+      {"shift-tab", "{ShiftTab}", "BT"},
+      {"alt-q", "{AltQ}", "AQ"},
+      {"enter", "\r", "\r"},
+      {"esc", "\x1b", "\x1b"},
+      {"tab", "\t", "\t"},
+      {"backspace", "\b", "\b"},
+      {"ctrl-a", "\x01", "\x01"},
+      {"ctrl-z", "\x1a", "\x1a"},
+      {"lower-case letter raised", "l", "L"},
+      {"upper-case letter", "Q", "Q"},
+      {"digit", "7", "7"},
+      {"other character", "{{", "{"},
+      {"F1 unchanged", "{F1}", ExtendedToken(platform::kKeyF1)},
+      {"alt-F1 raised into up", "{#104}", "K8"},
+      {"alt-F4 raised into left", "{#107}", "K4"},
+      {"alt-F6 raised into right", "{#109}", "K6"},
+      {"alt-F9 raised into down", "{#112}", "K2"},
+      {"ctrl-left raised but not replaced", "{CtrlLeft}", ExtendedToken(83)},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ScriptReset();
-    c.press.Script();
+    Keys(c.press);
     std::string token;
     const auto outcome = platform::RunScripted([&] { token = ReadKeyToken(); });
     EXPECT_FALSE(outcome.exhausted);
@@ -68,7 +68,7 @@ TEST_F(KeysTest, EachKeyBecomesItsToken) {
 
 TEST_F(KeysTest, KeysTypedBeforeTheCallAreDiscarded) {
   platform::ScriptTypeAhead("abcdefghijklmno");  // 15 keys waiting
-  platform::ScriptPresses({'z'});
+  Keys("z");
   std::string token;
   platform::RunScripted([&] { token = ReadKeyToken(); });
   EXPECT_EQ(token, "Z");

@@ -51,15 +51,15 @@ class LoopTest : public EditorTest {};
 
 TEST_F(LoopTest, ArrowsAndDigitKeysMoveTheCursorAlike) {
   SetUpEditor(false);
-  Left();                    // 1 -> 92
-  platform::ScriptKey('6');  // 92 -> 1
-  Up();                      // 1 -> 81
-  platform::ScriptKey('2');  // 81 -> 1
-  platform::ScriptKey('8');  // 1 -> 81
-  Right();                   // 81 -> 82
-  platform::ScriptKey('4');  // 82 -> 81
-  Down();                    // 81 -> 1
-  Right();                   // 1 -> 2
+  Keys("{Left}");   // 1 -> 92
+  Keys("6");        // 92 -> 1
+  Keys("{Up}");     // 1 -> 81
+  Keys("2");        // 81 -> 1
+  Keys("8");        // 1 -> 81
+  Keys("{Right}");  // 81 -> 82
+  Keys("4");        // 82 -> 81
+  Keys("{Down}");   // 81 -> 1
+  Keys("{Right}");  // 1 -> 2
   const auto outcome = RunLoop();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(state_.CursorOffset, 2);
@@ -71,9 +71,9 @@ TEST_F(LoopTest, ArrowsAndDigitKeysMoveTheCursorAlike) {
 
 TEST_F(LoopTest, OtherTokensAreIgnoredWithoutASound) {
   SetUpEditor(true);
-  platform::ScriptKeys("x5G");
-  platform::ScriptPresses({platform::kKeyF1});
-  Right();
+  Keys("x5G");
+  Keys("{F1}");
+  Keys("{Right}");
   const auto outcome = RunLoop();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(state_.CursorOffset, 1);
@@ -82,18 +82,18 @@ TEST_F(LoopTest, OtherTokensAreIgnoredWithoutASound) {
 
 TEST_F(LoopTest, LoadComesBackToTheSameOffsetOrToTheFirst) {
   SetUpEditor(false);
-  Right();
-  Right();                        // offset 3
-  platform::ScriptKeys("L\x1b");  // picker kept entry 1
+  Keys("{Right}");
+  Keys("{Right}");  // offset 3
+  Keys("L\x1b");    // picker kept entry 1
   const auto same = RunLoop();
   EXPECT_TRUE(same.exhausted);
   EXPECT_EQ(state_.CursorOffset, 3);
   EXPECT_TRUE(Highlighted(3));
 
   platform::ScriptReset();
-  Right();
-  Right();
-  platform::ScriptKeys("l2");  // another record: cursor to the first offset
+  Keys("{Right}");
+  Keys("{Right}");
+  Keys("l2");  // another record: cursor to the first offset
   RunLoop();
   EXPECT_EQ(state_.EntryIndex, 2);
   EXPECT_EQ(state_.CursorOffset, 1);
@@ -106,15 +106,15 @@ TEST_F(LoopTest, LoadComesBackToTheSameOffsetOrToTheFirst) {
 TEST_F(LoopTest, AReloadOfTheSameRecordShowsWhatTheFileHoldsNowUnderTheCursor) {
   SetUpEditor(true);
   reloadAlways_ = true;
-  Right();
-  Right();  // offset 2
+  Keys("{Right}");
+  Keys("{Right}");  // offset 2
   platform::ScriptAction([] {
     // Another program changes the byte under the cursor.
     platform::ByteFile file = platform::OpenByteFile("ROSTER.DAT");
     platform::WriteByteAt(file, StandInBase(1) + 2, 0x5A);
     platform::CloseByteFile(file);
   });
-  platform::ScriptKeys("L\x1b");
+  Keys("L\x1b");
   RunLoop();
   EXPECT_EQ(state_.CursorOffset, 2);
   EXPECT_EQ(Cell(2), "5A");
@@ -125,7 +125,7 @@ TEST_F(LoopTest, AReloadOfTheSameRecordShowsWhatTheFileHoldsNowUnderTheCursor) {
 TEST_F(LoopTest, AltQClearsRows1To24AndEnds) {
   SetUpEditor(false);
   platform::SetCursor(25, 3);
-  AltQ();
+  Keys("{AltQ}");
   const auto outcome = platform::RunScripted([] {
     platform::SetCursor(25, 3);
     platform::WriteText("footer");
@@ -140,8 +140,8 @@ TEST_F(LoopTest, AltQClearsRows1To24AndEnds) {
 
 TEST_F(LoopTest, RosterEnterOnTheSkipOffsetMovesOnWithoutPrompt) {
   SetUpEditor(true);
-  Down();                     // 0 -> 16
-  platform::ScriptKey('\r');  // 16 -> 17, no value entry
+  Keys("{Down}");  // 0 -> 16
+  Keys("\r");      // 16 -> 17, no value entry
   const auto outcome = RunLoop();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(state_.CursorOffset, 17);
@@ -153,11 +153,11 @@ TEST_F(LoopTest, RosterEnterOnTheSkipOffsetMovesOnWithoutPrompt) {
 
 TEST_F(LoopTest, RosterValueEntryEndsWhenAMoveLandsOnTheSkipOffset) {
   SetUpEditor(true);
-  Down();
-  Left();                     // 15
-  platform::ScriptKey('\r');  // value entry on 15
-  platform::ScriptKey('\t');  // to 16: value entry ends there
-  platform::ScriptKey('\r');  // command mode again: Enter on 16 moves to 17
+  Keys("{Down}");
+  Keys("{Left}");  // 15
+  Keys("\r");      // value entry on 15
+  Keys("\t");      // to 16: value entry ends there
+  Keys("\r");      // command mode again: Enter on 16 moves to 17
   const auto outcome = RunLoop();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(state_.CursorOffset, 17);

@@ -29,8 +29,8 @@ class PromptTest : public EditorTest {
  protected:
   // Moves the cursor right n times from the first offset, then presses Enter.
   void EnterAt(int n) {
-    for (int i = 0; i < n; ++i) platform::ScriptPresses({kKeyRight});
-    platform::ScriptPresses({kCharEnter});
+    for (int i = 0; i < n; ++i) Keys("{Right}");
+    Keys("\r");
   }
   int Tones() const { return static_cast<int>(platform::TonesPlayed().size()); }
 };
@@ -46,7 +46,7 @@ TEST(HexValueTest, Values) {
 TEST_F(PromptTest, TwoDigitsAndEnterWriteExactlyOneByte) {
   SetUpEditor(false);
   EnterAt(4);  // offset 5
-  platform::ScriptPresses({"3f", kCharEnter});
+  Keys("3f\r");
   const auto outcome = RunLoop();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(FileNow(), OriginalWith(1, 5, 0x3F));
@@ -72,7 +72,7 @@ struct PromptCase {
   const char* name;
   bool roster;
   int offset;
-  std::vector<platform::KeyPresses> keys;
+  const char* keys;
   int next;     // NextOffset
   int written;  // the byte written at offset, or kNothingWritten
   int beeps;
@@ -81,53 +81,41 @@ struct PromptCase {
 
 // In the ace editor (93 bytes) offset 5 holds 26.
 const PromptCase kPromptCases[] = {
-    {"two digits then Enter", false, 5, {"3F", kCharEnter}, 6, 0x3F, 0, "3F "},
-    {"lower-case digits are raised", false, 5, {"3f\r"}, 6, 0x3F, 0, "3F "},
-    {"one digit then Enter", false, 5, {"7\r"}, 6, kNothingWritten, 0, "7. "},
-    {"the value shown typed again", false, 5, {"26\r"}, 6, kNothingWritten, 0, "26 "},
-    {"a third digit beeps, Enter writes the first two", false, 5, {"123\r"}, 6, 0x12, 1, "12 "},
-    {"Backspace, then two new digits", false, 5, {"7", kCharBackspace, "41\r"}, 6, 0x41, 0, "41 "},
-    {"Backspace after one digit shows two dots again",
-     false,
-     5,
-     {"7", kCharBackspace, kCharEsc},
-     1000,
-     kNothingWritten,
-     0,
-     ".. "},
-    {"refused keys beep and change nothing",
-     false,
-     5,
-     {kCharBackspace, "123G", kKeyAltQ, kKeyF1, kCharEsc},
-     1000,
-     kNothingWritten,
-     5,
-     "12 "},
-    {"digits then right", false, 5, {"12", kKeyRight}, 6, kNothingWritten, 0, "12 "},
-    {"digits then left", false, 5, {"12", kKeyLeft}, 4, kNothingWritten, 0, "12 "},
-    {"digits then up", false, 5, {"12", kKeyUp}, 85, kNothingWritten, 0, "12 "},
-    {"digits then down", false, 5, {"12", kKeyDown}, 21, kNothingWritten, 0, "12 "},
-    {"digits then Tab", false, 5, {"12\t"}, 6, kNothingWritten, 0, "12 "},
-    {"digits then Shift-Tab", false, 5, {"12", kKeyShiftTab}, 4, kNothingWritten, 0, "12 "},
-    {"digits then Esc", false, 5, {"12", kCharEsc}, 1000, kNothingWritten, 0, "12 "},
-    {"digits then Ctrl-C, which acts like Tab", false, 5, {"12\x03"}, 6, kNothingWritten, 0, "12 "},
-    {"Ctrl-A moves down and keeps the digits", false, 5, {"A1\x01"}, 21, 0xA1, 0, "A1 "},
-    {"Ctrl-B moves left and keeps the digits", false, 5, {"A1\x02"}, 4, 0xA1, 0, "A1 "},
-    {"Ctrl-D moves up and keeps the digits", false, 5, {"A1\x04"}, 85, 0xA1, 0, "A1 "},
-    {"up from 3", false, 3, {kKeyUp}, 83, kNothingWritten, 0, ".. "},
-    {"up from 14", false, 14, {kKeyUp}, 78, kNothingWritten, 0, ".. "},
-    {"up from 16", false, 16, {kKeyUp}, 0, kNothingWritten, 0, ".. "},
-    {"down from 85", false, 85, {kKeyDown}, 5, kNothingWritten, 0, ".. "},
-    {"down from 80", false, 80, {kKeyDown}, 0, kNothingWritten, 0, ".. "},
-    {"down from 60", false, 60, {kKeyDown}, 76, kNothingWritten, 0, ".. "},
-    {"left from 0", false, 0, {kKeyLeft}, -1, kNothingWritten, 0, ".. "},
-    {"right from 92", false, 92, {kKeyRight}, 93, kNothingWritten, 0, ".. "},
-    {"Tab from 92", false, 92, {"\t"}, 93, kNothingWritten, 0, ".. "},
-    {"Enter from 92", false, 92, {kCharEnter}, 93, kNothingWritten, 0, ".. "},
-    {"Shift-Tab from 5", false, 5, {kKeyShiftTab}, 4, kNothingWritten, 0, ".. "},
-    {"Esc from 7", false, 7, {kCharEsc}, 1000, kNothingWritten, 0, ".. "},
-    {"roster: up from 0", true, 0, {kKeyUp}, 112, kNothingWritten, 0, ".. "},
-    {"roster: down from 123", true, 123, {kKeyDown}, 11, kNothingWritten, 0, ".. "},
+    {"two digits then Enter", false, 5, "3F\r", 6, 0x3F, 0, "3F "},
+    {"lower-case digits are raised", false, 5, "3f\r", 6, 0x3F, 0, "3F "},
+    {"one digit then Enter", false, 5, "7\r", 6, kNothingWritten, 0, "7. "},
+    {"the value shown typed again", false, 5, "26\r", 6, kNothingWritten, 0, "26 "},
+    {"a third digit beeps, Enter writes the first two", false, 5, "123\r", 6, 0x12, 1, "12 "},
+    {"Backspace, then two new digits", false, 5, "7\b41\r", 6, 0x41, 0, "41 "},
+    {"Backspace after one digit shows two dots again", false, 5, "7\b\x1b", 1000, kNothingWritten,
+     0, ".. "},
+    {"refused keys beep and change nothing", false, 5, "\b123G{AltQ}{F1}\x1b", 1000,
+     kNothingWritten, 5, "12 "},
+    {"digits then right", false, 5, "12{Right}", 6, kNothingWritten, 0, "12 "},
+    {"digits then left", false, 5, "12{Left}", 4, kNothingWritten, 0, "12 "},
+    {"digits then up", false, 5, "12{Up}", 85, kNothingWritten, 0, "12 "},
+    {"digits then down", false, 5, "12{Down}", 21, kNothingWritten, 0, "12 "},
+    {"digits then Tab", false, 5, "12\t", 6, kNothingWritten, 0, "12 "},
+    {"digits then Shift-Tab", false, 5, "12{ShiftTab}", 4, kNothingWritten, 0, "12 "},
+    {"digits then Esc", false, 5, "12\x1b", 1000, kNothingWritten, 0, "12 "},
+    {"digits then Ctrl-C, which acts like Tab", false, 5, "12\x03", 6, kNothingWritten, 0, "12 "},
+    {"Ctrl-A moves down and keeps the digits", false, 5, "A1\x01", 21, 0xA1, 0, "A1 "},
+    {"Ctrl-B moves left and keeps the digits", false, 5, "A1\x02", 4, 0xA1, 0, "A1 "},
+    {"Ctrl-D moves up and keeps the digits", false, 5, "A1\x04", 85, 0xA1, 0, "A1 "},
+    {"up from 3", false, 3, "{Up}", 83, kNothingWritten, 0, ".. "},
+    {"up from 14", false, 14, "{Up}", 78, kNothingWritten, 0, ".. "},
+    {"up from 16", false, 16, "{Up}", 0, kNothingWritten, 0, ".. "},
+    {"down from 85", false, 85, "{Down}", 5, kNothingWritten, 0, ".. "},
+    {"down from 80", false, 80, "{Down}", 0, kNothingWritten, 0, ".. "},
+    {"down from 60", false, 60, "{Down}", 76, kNothingWritten, 0, ".. "},
+    {"left from 0", false, 0, "{Left}", -1, kNothingWritten, 0, ".. "},
+    {"right from 92", false, 92, "{Right}", 93, kNothingWritten, 0, ".. "},
+    {"Tab from 92", false, 92, "\t", 93, kNothingWritten, 0, ".. "},
+    {"Enter from 92", false, 92, "\r", 93, kNothingWritten, 0, ".. "},
+    {"Shift-Tab from 5", false, 5, "{ShiftTab}", 4, kNothingWritten, 0, ".. "},
+    {"Esc from 7", false, 7, "\x1b", 1000, kNothingWritten, 0, ".. "},
+    {"roster: up from 0", true, 0, "{Up}", 112, kNothingWritten, 0, ".. "},
+    {"roster: down from 123", true, 123, "{Down}", 11, kNothingWritten, 0, ".. "},
 };
 
 TEST_F(PromptTest, KeysNextOffsetWritesAndBeeps) {
@@ -135,7 +123,7 @@ TEST_F(PromptTest, KeysNextOffsetWritesAndBeeps) {
     SCOPED_TRACE(c.name);
     SetUpEditor(c.roster);
     platform::ScriptReset();
-    for (const platform::KeyPresses& keys : c.keys) keys.Script();
+    Keys(c.keys);
     const std::string old = core::HexByte(RecordByte(1, c.offset));
     core::LoopState state;
     state.EntryIndex = 1;
@@ -168,7 +156,7 @@ TEST_F(PromptTest, KeysNextOffsetWritesAndBeeps) {
 
 TEST_F(PromptTest, ValueEntryWrapsAtTheLastOffsetAndGoesOn) {
   SetUpEditor(false);
-  platform::ScriptPresses({kKeyLeft, kCharEnter, "55", kCharEnter, "66", kCharEnter});  // at 92
+  Keys("{Left}\r55\r66\r");  // at 92
   RunLoop();
   Bytes expected = OriginalWith(1, 92, 0x55);
   ByteAt(expected, StandInBase(1) + 1) = 0x66;
@@ -181,7 +169,7 @@ TEST_F(PromptTest, ValueEntryWrapsAtTheLastOffsetAndGoesOn) {
 TEST_F(PromptTest, EscEndsValueEntryAndRestoresRows22And23) {
   SetUpEditor(true);
   EnterAt(2);
-  platform::ScriptPresses({"ab", kCharEnter, kCharEsc});
+  Keys("ab\r\x1b");
   RunLoop();
   EXPECT_EQ(FileNow(), OriginalWith(1, 2, 0xAB));
   EXPECT_EQ(state_.CursorOffset, 3);
@@ -202,7 +190,7 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
     SCOPED_TRACE(c.offset);
     SetUpEditor(c.roster);
     platform::ScriptReset();
-    platform::ScriptPresses({"0D", kCharEnter});  // a carriage return byte
+    Keys("0D\r");  // a carriage return byte
     core::LoopState state;
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
@@ -230,7 +218,7 @@ void RefuseWritesFromTheNextKey() {
       errno = EACCES;
       return -1;
     };
-    platform::SetFileCalls(calls);
+    testing_support::FakeFileCalls::Set(calls);
   });
 }
 
@@ -242,11 +230,11 @@ TEST_F(PromptTest, ARefusedWriteReportsAndKeepsEarlierBytes) {
   SetUpEditor(false);
   platform::SetModuleName("KVQ-ACE ");
   EnterAt(0);
-  platform::ScriptPresses({"11", kCharEnter});
+  Keys("11\r");
   RefuseWritesFromTheNextKey();
-  platform::ScriptPresses({"22", kCharEnter});
+  Keys("22\r");
   const auto outcome = RunLoop();
-  platform::SetFileCalls(platform::SystemFileCalls());
+  testing_support::FakeFileCalls::Restore();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(StartsWith(platform::LastReportLine(),
@@ -264,9 +252,9 @@ TEST_F(PromptTest, ARefusedWriteShowsNoChangeMessage) {
   platform::SetModuleName("KVQ-ACE ");
   EnterAt(4);
   RefuseWritesFromTheNextKey();
-  platform::ScriptPresses({"3F", kCharEnter});
+  Keys("3F\r");
   const auto outcome = RunLoop();
-  platform::SetFileCalls(platform::SystemFileCalls());
+  testing_support::FakeFileCalls::Restore();
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(FileNow(), original_);
   EXPECT_EQ(ScreenText(22), std::string(80, ' '));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ace/table.h"
 #include "core/grid.h"
 #include "platform/files.h"
 #include "platform/program.h"
@@ -18,12 +19,13 @@
 namespace faults {
 
 using testing_support::Bytes;
+using testing_support::Keys;
 
-constexpr int kAceRecord = 93;
+constexpr int kAceRecord = ace::kRecordLength;
 // RecordBase of the first pilot in the list (row 1) and of row 21, which starts the file.
-constexpr int kRow1Base = 0x0516;
+constexpr int kRow1Base = ace::AceTable[0].RecordBase;
 
-inline Bytes AceBytes(std::size_t size = 2326 + 400) {
+inline Bytes AceBytes(std::size_t size = ace::kNameAreaStart + 400) {
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
   return bytes;
@@ -35,8 +37,7 @@ inline void WriteAceDescriptions() {
 
 // The first pick loads list row 1; Enter opens value entry on offset 1; digits and Enter save.
 inline void PickFirstAndEdit(const char* digits) {
-  platform::ScriptPresses(
-      {platform::kCharEnter, platform::kCharEnter, digits, platform::kCharEnter});
+  testing_support::Keys(std::string("\r\r") + digits + "\r");
 }
 
 // A temporary folder whose tests run inside a file system mounted for them. Mounting needs

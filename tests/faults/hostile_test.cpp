@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using faults::Bytes;
+using testing_support::Keys;
 using testing_support::ReadBytes;
 using testing_support::ScreenText;
 using testing_support::WriteBytes;
@@ -136,18 +137,18 @@ void LongName(std::size_t count, const std::string& tail) {
 
 // The keys of the runs: load the first entry, and from there one edit or Alt-Q.
 void PickFirst() {
-  platform::ScriptKey('\r');
+  Keys("\r");
 }
 // Rows 1 and 21 as they stood after the load, before Alt-Q cleared them.
 std::string shownRow1;
 std::string shownRow21;
 void PickFirstAndQuit() {
-  platform::ScriptKey('\r');
+  Keys("\r");
   platform::ScriptAction([] {
     shownRow1 = ScreenText(1);
     shownRow21 = ScreenText(21);
   });
-  testing_support::AltQ();
+  Keys("{AltQ}");
 }
 void NoKeys() {}
 
@@ -156,13 +157,13 @@ void NoKeys() {}
 void EditThenSwapLink(const char* link, const char* target, const char* unrelated) {
   fs::remove(link);
   fs::create_symlink(target, link);
-  platform::ScriptKeys("\r\r41\r");
-  platform::ScriptKey(27);
+  Keys("\r\r41\r");
+  Keys("\x1b");
   platform::ScriptAction([link, unrelated] {
     fs::remove(link);
     fs::create_symlink(unrelated, link);
   });
-  platform::ScriptKeys("\r43\r");
+  Keys("\r43\r");
 }
 
 struct HostileCase {
@@ -279,10 +280,6 @@ const HostileCase kCases[] = {
 
 class HostileTest : public testing_support::TempDirTest {
  protected:
-  void TearDown() override {
-    platform::SetFileCalls(platform::SystemFileCalls());
-    TempDirTest::TearDown();
-  }
 };
 
 TEST_F(HostileTest, EachFileGivesItsOutcome) {
@@ -299,12 +296,12 @@ TEST_F(HostileTest, EachFileGivesItsOutcome) {
     shownRow1.clear();
     shownRow21.clear();
     watch.name = c.notRead ? c.notRead : "";
-    platform::SetFileCalls(WatchingCalls());
+    testing_support::FakeFileCalls::Set(WatchingCalls());
     // Hang guard: an open or a read that blocks ends the test process with SIGALRM.
     alarm(20);
     const platform::RunOutcome outcome = platform::RunScripted(c.start);
     alarm(0);
-    platform::SetFileCalls(platform::SystemFileCalls());
+    testing_support::FakeFileCalls::Restore();
 
     EXPECT_FALSE(outcome.exhausted) << "the program waited for a key";
     if (c.report) {

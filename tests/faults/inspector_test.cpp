@@ -9,6 +9,8 @@
 
 namespace {
 
+using testing_support::Keys;
+
 class ReadOnlyInspectorTest : public faults::MountedTest {
  protected:
   // A folder this user cannot write: a read-only file system for root, who writes whatever the
@@ -44,7 +46,7 @@ TEST_F(ReadOnlyInspectorTest, APickerAndALoadShowReadOnly) {
   platform::ScriptSetRowsBelow(2);
   std::string picking;
   platform::ScriptAction([&] { picking = platform::LineBelowScreen(0); });
-  platform::ScriptKey('\r');
+  Keys("\r");
   std::string loaded[2];
   platform::ScriptAction(
       [&] { loaded[0] = platform::LineBelowScreen(0), loaded[1] = platform::LineBelowScreen(1); });
@@ -71,7 +73,7 @@ TEST_F(ReadOnlyInspectorTest, AMissingFileThatCannotBeCreatedSaysSoAndTheReportE
   platform::ScriptAction([&] {
     picking[0] = platform::LineBelowScreen(0), picking[1] = platform::LineBelowScreen(1);
   });
-  platform::ScriptKey('\r');  // the load must create ACE.DAT: refused, with the report
+  Keys("\r");  // the load must create ACE.DAT: refused, with the report
   std::string reporting[2] = {"not seen", "not seen"};
   platform::ScriptAction([&] {
     reporting[0] = platform::LineBelowScreen(0), reporting[1] = platform::LineBelowScreen(1);

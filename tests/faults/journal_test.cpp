@@ -71,7 +71,7 @@ TEST_F(JournalTest, AKillBetweenEntryAndByteLeavesAnEntryNotApplied) {
     faults::PickFirstAndEdit("42");
     platform::FileCalls calls = platform::SystemFileCalls();
     calls.pwrite = KillingPwrite;
-    platform::SetFileCalls(calls);
+    testing_support::FakeFileCalls::Set(calls);
     platform::RunScripted(ace::Start);
     _exit(0);
   }

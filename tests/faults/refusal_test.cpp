@@ -13,6 +13,7 @@ namespace {
 
 using faults::AceBytes;
 using faults::Bytes;
+using testing_support::Keys;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
@@ -59,10 +60,6 @@ class RefusalTest : public faults::MountedTest {
     MountedTest::SetUp();
     faults::WriteAceDescriptions();
   }
-  void TearDown() override {
-    platform::SetFileCalls(platform::SystemFileCalls());
-    MountedTest::TearDown();
-  }
   static void Refuse(Refusal how, int allowed) {
     refusal = how;
     writesAllowed = allowed;
@@ -70,7 +67,7 @@ class RefusalTest : public faults::MountedTest {
     calls.open = RefusingOpen;
     calls.pwrite = RefusingPwrite;
     calls.fsync = RefusingFsync;
-    platform::SetFileCalls(calls);
+    testing_support::FakeFileCalls::Set(calls);
   }
 };
 
@@ -95,9 +92,9 @@ TEST_F(RefusalTest, RefusedWriteReportsAndKeepsEarlierEdits) {
     faults::PickFirstAndEdit("42");
     // From the second edit on, the system refuses.
     platform::ScriptAction([&c] { Refuse(c, 0); });
-    platform::ScriptKeys("43\r");
+    Keys("43\r");
     const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
-    platform::SetFileCalls(platform::SystemFileCalls());
+    testing_support::FakeFileCalls::Restore();
 
     EXPECT_FALSE(outcome.exhausted);
     EXPECT_EQ(outcome.status, 1);
@@ -154,7 +151,7 @@ TEST_F(RefusalTest, MissingDataFileInReadOnlyFolderReportsAccessError) {
        {Case{"ace", ace::Start, "KVQ-ACE "}, Case{"roster", roster::Start, "TZROSTER"}}) {
     SCOPED_TRACE(c.name);
     platform::ScriptReset();
-    platform::ScriptKey('\r');
+    Keys("\r");
     const platform::RunOutcome outcome = platform::RunScripted(c.start);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(StartsWith(platform::LastReportLine(),
@@ -174,7 +171,7 @@ TEST_F(RefusalTest, FullDiskReportsAndKeepsEarlierEdits) {
   WriteBytes("ACE.DAT", original);
   ASSERT_TRUE(FillDisk());
   // Row 21 starts the file: pick it with R, R; edit offset 1. Then B picks row 1 (base 1302).
-  platform::ScriptPresses({"RR\r\r5A\r", platform::kCharEsc, "LB\r\r6B\r"});
+  Keys("RR\r\r5A\r\x1bLB\r\r6B\r");
   const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(StartsWith(platform::LastReportLine(), "Disk full in module KVQ-ACE "))
@@ -219,14 +216,14 @@ TEST_F(RefusalTest, ExitNotesNameTheFileTheReasonAndTheFolder) {
        [] {
          std::filesystem::remove("ACE.DAT");
          std::filesystem::create_directory("ACE.DAT");
-         platform::ScriptKey('\r');
+         Keys("\r");
        },
        "Path/File access error in module KVQ-ACE  at address 0F10:0014\n"
        "kvq-ace: ACE.DAT: Path/File access error (not a regular file) in /game\n"},
       {"created data file",
        [] {
          std::filesystem::remove("ACE.DAT");
-         platform::ScriptPresses({"\r", platform::kKeyAltQ});
+         Keys("\r{AltQ}");
        },
        "kvq-ace: created ACE.DAT in /game; it was not there\n"},
   };
@@ -238,7 +235,7 @@ TEST_F(RefusalTest, ExitNotesNameTheFileTheReasonAndTheFolder) {
     WriteBytes("ACE.DAT", AceBytes());
     c.arrange();
     platform::RunScripted(ace::Start);
-    platform::SetFileCalls(platform::SystemFileCalls());
+    testing_support::FakeFileCalls::Restore();
     EXPECT_EQ(platform::ExitNotes("kvq-ace", "/game"), c.notes);
   }
 }

@@ -9,6 +9,7 @@
 namespace {
 
 using faults::Bytes;
+using testing_support::Keys;
 using testing_support::WriteBytes;
 
 // Record bases of ace list rows 1, 2 and 3 (B cycles through them).
@@ -43,22 +44,22 @@ TEST_F(ReloadTest, AceLoadShowsTruncatedThenReplacedFile) {
       if (::testing::Test::HasFatalFailure()) failure = "row " + std::to_string(row);
     };
   };
-  platform::ScriptKey('\r');  // load row 1 from the original
+  Keys("\r");  // load row 1 from the original
   platform::ScriptAction(check(original, 1));
   platform::ScriptAction([&truncated] { WriteBytes("ACE.DAT", truncated); });
-  platform::ScriptKeys("LB\r");  // row 2: behind the new end, all zero
+  Keys("LB\r");  // row 2: behind the new end, all zero
   platform::ScriptAction(check(truncated, 2));
-  platform::ScriptKeys("LB\r");  // row 3 from the truncated file
+  Keys("LB\r");  // row 3 from the truncated file
   platform::ScriptAction(check(truncated, 3));
   platform::ScriptAction([&replacement] {
     // Replaced the way an editor saves: a new file renamed over the old one.
     WriteBytes("ACE.NEW", replacement);
     std::rename("ACE.NEW", "ACE.DAT");
   });
-  platform::ScriptKeys("LBBB\r");  // B cycles 4, 5, 1: row 1 again, now from the replacement
+  Keys("LBBB\r");  // B cycles 4, 5, 1: row 1 again, now from the replacement
   platform::ScriptAction(check(replacement, 1));
   // An edit lands in the replacement file.
-  platform::ScriptPresses({"\r42\r", platform::kCharEsc, platform::kKeyAltQ});
+  Keys("\r42\r\x1b{AltQ}");
 
   const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
   EXPECT_FALSE(outcome.exhausted);
@@ -79,15 +80,15 @@ TEST_F(ReloadTest, RosterLoadShowsTruncatedFile) {
   const Bytes truncated(roster.begin(), roster.begin() + 4 + 124 + 10);
 
   bool shown = false;
-  platform::ScriptKey('\r');  // entry 1
+  Keys("\r");  // entry 1
   platform::ScriptAction([&truncated] { WriteBytes("ROSTER.DAT", truncated); });
   // Down: entry 2, which now ends 10 bytes in.
-  platform::ScriptPresses({'L', platform::kKeyDown, platform::kCharEnter});
+  Keys("L{Down}\r");
   platform::ScriptAction([&] {
     ExpectGridShows(truncated, 4 + 124, 124);
     shown = !::testing::Test::HasFatalFailure();
   });
-  platform::ScriptPresses({platform::kKeyAltQ});
+  Keys("{AltQ}");
   const platform::RunOutcome outcome = platform::RunScripted(roster::Start);
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);

@@ -69,6 +69,31 @@ TEST_F(FilesTest, AReadOnlyFileServesReadsAndRefusesWritesUnlessRunAsRoot) {
   EXPECT_EQ(ReadBytes("ro.dat"), (Bytes{7, 8}));
 }
 
+// A fake seam ends with its guard, also when the code under it leaves early.
+TEST_F(FilesTest, AFakeSeamEndsWithItsGuard) {
+  WriteBytes("data", {1});
+  platform::FileCalls calls = platform::SystemFileCalls();
+  calls.pwrite = [](int, const void*, unsigned long, long) -> long {
+    errno = EROFS;
+    return -1;
+  };
+  const auto write = [] {
+    return platform::RunScripted([] {
+      platform::ByteFile f = platform::OpenByteFile("data");
+      platform::WriteByteAt(f, 0, 2);
+    });
+  };
+  const auto leaveEarly = [&] {
+    const FakeFileCalls fake(calls);
+    if (write().status != 0) return;
+    ADD_FAILURE() << "the fake pwrite was not in place";
+  };
+  leaveEarly();
+  EXPECT_EQ(ReadBytes("data"), (Bytes{1}));
+  EXPECT_EQ(write().status, 0) << platform::LastReportLine();
+  EXPECT_EQ(ReadBytes("data"), (Bytes{2}));
+}
+
 TEST_F(FilesTest, ARefusedWriteIsReportedEvenForRoot) {
   // Root ignores file modes, so the refusal is made by the system call seam instead.
   WriteBytes("data", {1});
@@ -77,12 +102,12 @@ TEST_F(FilesTest, ARefusedWriteIsReportedEvenForRoot) {
     errno = EROFS;
     return -1;
   };
-  platform::SetFileCalls(calls);
+  testing_support::FakeFileCalls::Set(calls);
   const std::string report = ReportOf([] {
     platform::ByteFile f = platform::OpenByteFile("data");
     platform::WriteByteAt(f, 0, 2);
   });
-  platform::SetFileCalls(platform::SystemFileCalls());
+  testing_support::FakeFileCalls::Restore();
   EXPECT_EQ(report.rfind("Path/File access error", 0), 0u) << report;
   EXPECT_EQ(ReadBytes("data"), (Bytes{1}));
 }
@@ -165,7 +190,7 @@ TEST_F(FilesTest, WhatIsNotARegularFileIsNeverOpened) {
   std::filesystem::create_symlink("/dev/null", "null");
   std::filesystem::create_symlink("fifo", "to-fifo");
   std::filesystem::create_directory("folder");
-  platform::SetFileCalls(RecordingCalls());
+  testing_support::FakeFileCalls::Set(RecordingCalls());
   for (const char* entry : {"FIFO", "NULL", "TO-FIFO", "FOLDER"}) {
     for (const Opener& opener : kOpeners) {
       SCOPED_TRACE(std::string(entry) + " as " + opener.name);
@@ -182,7 +207,6 @@ TEST_F(FilesTest, WhatIsNotARegularFileIsNeverOpened) {
       EXPECT_TRUE(opened.empty()) << opened.front().path << " was opened";
     }
   }
-  platform::SetFileCalls(platform::SystemFileCalls());
 }
 
 // A stat that finds a regular file where there is none, as when a FIFO is put in the file's place
@@ -197,7 +221,7 @@ TEST_F(FilesTest, AnEntrySwappedInAfterTheCheckIsRefusedByItsDescriptor) {
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
   platform::FileCalls calls = RecordingCalls();
   calls.stat = SwappedStat;
-  platform::SetFileCalls(calls);
+  testing_support::FakeFileCalls::Set(calls);
   for (const Opener& opener : kOpeners) {
     SCOPED_TRACE(opener.name);
     opened.clear();
@@ -211,13 +235,12 @@ TEST_F(FilesTest, AnEntrySwappedInAfterTheCheckIsRefusedByItsDescriptor) {
           << platform::LastReportLine();
     }
   }
-  platform::SetFileCalls(platform::SystemFileCalls());
 }
 
 TEST_F(FilesTest, EveryOpenIsMadeWithoutTakingATerminal) {
   WriteBytes("data", {1, 2});
   WriteFile("text", "1\r\n");
-  platform::SetFileCalls(RecordingCalls());
+  testing_support::FakeFileCalls::Set(RecordingCalls());
   opened.clear();
   const platform::RunOutcome outcome = platform::RunScripted([] {
     platform::ByteFile created = platform::OpenByteFile("new");
@@ -226,7 +249,7 @@ TEST_F(FilesTest, EveryOpenIsMadeWithoutTakingATerminal) {
     platform::TextFile text = platform::OpenTextFile("text");
     EXPECT_EQ(platform::PeekByteAt("data", 1), 2);
   });
-  platform::SetFileCalls(platform::SystemFileCalls());
+  testing_support::FakeFileCalls::Restore();
   EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
   EXPECT_EQ(opened.size(), 5u);
   for (const Opened& open : opened) {
@@ -495,7 +518,7 @@ TEST_F(FilesTest, AnInterruptedCallIsMadeAgain) {
     WriteFile("text", "7,seven\r\n");
     interrupted = call;
     interruptPending = true;
-    platform::SetFileCalls(InterruptingCalls());
+    testing_support::FakeFileCalls::Set(InterruptingCalls());
     std::vector<std::string> items;
     std::uint8_t byte = 0;
     std::int64_t length = 0;
@@ -511,7 +534,7 @@ TEST_F(FilesTest, AnInterruptedCallIsMadeAgain) {
       platform::WriteByteAt(w, 0, 9);
       platform::CloseByteFile(w);
     });
-    platform::SetFileCalls(platform::SystemFileCalls());
+    testing_support::FakeFileCalls::Restore();
     EXPECT_FALSE(interruptPending) << "the call was never made";
     EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
     EXPECT_EQ(items, (std::vector<std::string>{"7", "seven"}));
@@ -534,7 +557,7 @@ TEST_F(FilesTest, AFileClosesItselfOnceAndAnExplicitCloseReports) {
     errno = closeError;
     return -1;
   };
-  platform::SetFileCalls(calls);
+  testing_support::FakeFileCalls::Set(calls);
   closes = 0;
   closeError = 0;
   {
@@ -551,7 +574,7 @@ TEST_F(FilesTest, AFileClosesItselfOnceAndAnExplicitCloseReports) {
     platform::ByteFile f = platform::OpenByteFile("data");
     platform::CloseByteFile(f);
   });
-  platform::SetFileCalls(platform::SystemFileCalls());
+  testing_support::FakeFileCalls::Restore();
   EXPECT_EQ(closes, 2);
   EXPECT_EQ(report.rfind("Device I/O error in module ", 0), 0u) << report;
 }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using testing_support::Keys;
 using testing_support::ScreenText;
 
 // Captures what the report prints on standard output before the text mode is selected.
@@ -56,7 +57,7 @@ TEST(ReportTest, OnTheScreenItFollowsTheCursorClearsItsRowsAndWaitsForAKeyAtACon
   platform::ScriptReset();
   platform::SetModuleName("TZROSTER");
   platform::ScriptSetInteractive(true);
-  platform::ScriptKey('x');
+  Keys("x");
   const platform::RunOutcome outcome = platform::RunScripted([] {
     platform::SelectTextMode();
     for (int row = 20; row <= 24; ++row) {
@@ -107,7 +108,7 @@ TEST(ReportTest, TheReportIsShownBeforeItsPause) {
   platform::ScriptReset();
   platform::SetModuleName("KVQ-ACE");
   platform::ScriptSetInteractive(true);
-  platform::ScriptKey('x');
+  Keys("x");
   UseWatchingClock();
   platform::RunScripted([] {
     platform::SelectTextMode();
@@ -124,7 +125,7 @@ TEST(ReportTest, FromRow25TheReportIsWrittenInTheTextArea) {
   platform::ScriptReset();
   platform::SetModuleName("TZROSTER");
   platform::ScriptSetInteractive(true);
-  platform::ScriptKey('x');
+  Keys("x");
   UseWatchingClock();
   const platform::RunOutcome outcome = platform::RunScripted([] {
     platform::SelectTextMode();
@@ -164,7 +165,7 @@ TEST(ReportTest, WhatTheConsoleHoldsIsShownBeforeTheWaitForATone) {
 
 TEST(ReportTest, WithoutAConsoleNoKeyIsAwaited) {
   platform::ScriptReset();
-  platform::ScriptKey('x');
+  Keys("x");
   const platform::RunOutcome outcome = platform::RunScripted([] {
     platform::SelectTextMode();
     platform::Fail("Disk full", 1, 2);
@@ -217,7 +218,7 @@ TEST(ReportTest, AnEndingSignalWaitsForTheEndOfTheCriticalStepAndAReportEndsThat
     raise(SIGUSR1);
     caughtDuringReport = usr1Caught;
   });
-  platform::ScriptKey('x');
+  Keys("x");
   platform::RunScripted([] {
     platform::SelectTextMode();
     platform::BeginCritical();

@@ -19,14 +19,14 @@ TEST_F(RosterInspectorTest, PickerBaseThenTheNameBytes) {
   platform::ScriptSetRowsBelow(4);
   std::string opened[2], moved[2], loaded[2];
   Capture(opened);
-  Arrow(kDown);  // entry 2 at 128
+  Keys("{Down}");  // entry 2 at 128
   Capture(moved);
   Keys("\r");
   Capture(loaded);
-  Arrow(kRight);  // offset 1
+  Keys("{Right}");  // offset 1
   std::string name[2];
   Capture(name);
-  Arrow(kRight, 15);
+  Keys("{Right*15}");
   Keys("\r");  // Enter on the skipped offset 16 moves to 17
   ASSERT_TRUE(Run().exhausted);
 

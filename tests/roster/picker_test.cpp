@@ -47,7 +47,7 @@ class PickerTest : public RosterTest {};
 
 TEST_F(PickerTest, FirstCallIgnoresEscAndEnterLoadsTheMarkedEntry) {
   WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"}));
-  Arrow(kDown);
+  Keys("{Down}");
   Keys("\x1b");
   platform::ScriptAction([] {
     EXPECT_EQ(ScreenText(1, 1, 55), core::PickerInstruction);
@@ -71,17 +71,17 @@ TEST_F(PickerTest, FirstCallIgnoresEscAndEnterLoadsTheMarkedEntry) {
 TEST_F(PickerTest, LaterCallReloadsTheEntryFromTheFile) {
   const struct {
     const char* name;
-    std::vector<int> pickerKeys;  // arrows, or the characters Esc and Enter
+    const char* pickerKeys;
   } cases[] = {
-      {"Esc after moving", {kDown, kDown, 27}},
-      {"Enter on the loaded entry", {'\r'}},
+      {"Esc after moving", "{Down*2}\x1b"},
+      {"Enter on the loaded entry", "\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ScriptReset();
     WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"}));
     Keys("\r");
-    Arrow(kRight, 3);
+    Keys("{Right*3}");
     // Another program changes entry 1 while it is shown.
     platform::ScriptAction([] {
       testing_support::Bytes data = ReadBytes("ROSTER.DAT");
@@ -96,13 +96,7 @@ TEST_F(PickerTest, LaterCallReloadsTheEntryFromTheFile) {
       EXPECT_TRUE(ColorsAre(21, 1, 80, 9, 1));
       EXPECT_TRUE(ColorsAre(23, 1, 63, 9, 1));
     });
-    for (int key : c.pickerKeys) {
-      if (key == '\r' || key == 27) {
-        platform::ScriptKey(static_cast<char>(key));
-      } else {
-        Arrow(key);
-      }
-    }
+    Keys(c.pickerKeys);
     const platform::RunOutcome outcome = Run();
     EXPECT_TRUE(outcome.exhausted);
     EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 1");
@@ -118,12 +112,12 @@ TEST_F(PickerTest, ShortRosterKeepsTheSelectionAmongListedEntries) {
   testing_support::Bytes data = RosterFile(12, LongNames(12));
   data.resize(624);  // five entries held
   WriteBytes("ROSTER.DAT", data);
-  Arrow(kDown, 2);  // entry 3
-  Arrow(kRight);    // 11 is declared but not listed: stays
+  Keys("{Down*2}");  // entry 3
+  Keys("{Right}");   // 11 is declared but not listed: stays
   platform::ScriptAction([] { EXPECT_EQ(ScreenText(5, 57, 68), "<ENTRY-03-A>"); });
-  Arrow(kDown, 3);  // 5, then wraps to 1 instead of 6
+  Keys("{Down*3}");  // 5, then wraps to 1 instead of 6
   platform::ScriptAction([] { EXPECT_EQ(ScreenText(3, 57, 68), "<ENTRY-01-A>"); });
-  Arrow(kUp);  // back to 5, not 8 or 12
+  Keys("{Up}");  // back to 5, not 8 or 12
   Keys("\r");
   const platform::RunOutcome outcome = Run();
   EXPECT_TRUE(outcome.exhausted);
@@ -135,8 +129,8 @@ TEST_F(PickerTest, HeaderNameShowsAllSixteenBytesWithBlanksForZeros) {
   std::vector<std::string> names = LongNames(15);
   names[14] = std::string("AB\0CD\x0C", 6);
   WriteBytes("ROSTER.DAT", RosterFile(15, names));
-  Arrow(kDown, 6);  // entry 7
-  Arrow(kRight);    // entry 15
+  Keys("{Down*6}");  // entry 7
+  Keys("{Right}");   // entry 15
   Keys("\r");
   Run();
   EXPECT_EQ(ScreenText(9, 70, 71), "AB");
@@ -152,8 +146,8 @@ TEST_F(PickerTest, HeaderNameShowsAllSixteenBytesWithBlanksForZeros) {
 TEST_F(PickerTest, AltQEndsTheProgramWithoutLoading) {
   const testing_support::Bytes data = RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"});
   WriteBytes("ROSTER.DAT", data);
-  Arrow(kDown);
-  Arrow(kAltQ);
+  Keys("{Down}");
+  Keys("{AltQ}");
   Keys("\r");
   const platform::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);

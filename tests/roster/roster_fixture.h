@@ -6,14 +6,16 @@
 
 #include "core/grid.h"
 #include "platform/script/script.h"
+#include "roster/entries.h"
 #include "roster/start.h"
 #include "test_support.h"
 
 namespace roster_fixture {
 
 using testing_support::Bytes;
+using testing_support::Keys;
 
-constexpr int kEntryLength = 124;
+constexpr int kEntryLength = roster::kEntryLength;
 inline int Base(int k) {
   return 4 + kEntryLength * (k - 1);
 }
@@ -60,22 +62,12 @@ class RosterTest : public testing_support::TempDirTest {
     testing_support::WriteFile("KVQ_ROS.DAT", kDescriptions);
   }
   static platform::RunOutcome Run() { return platform::RunScripted(roster::Start); }
-  static void Keys(std::string_view keys) { platform::ScriptKeys(keys); }
-  static void Arrow(int code, int times = 1) {
-    for (int i = 0; i < times; ++i) platform::ScriptExtended(code);
-  }
 };
-
-constexpr int kUp = platform::kKeyUp;
-constexpr int kDown = platform::kKeyDown;
-constexpr int kLeft = platform::kKeyLeft;
-constexpr int kRight = platform::kKeyRight;
-constexpr int kAltQ = platform::kKeyAltQ;
 
 // True when the cell of record offset k is drawn highlighted (blue on light grey).
 inline bool Highlighted(int k) {
   return testing_support::ColorsAre(core::GridRow(k), core::GridColumn(k), core::GridColumn(k) + 3,
-                                     1, 7);
+                                    1, 7);
 }
 
 }  // namespace roster_fixture

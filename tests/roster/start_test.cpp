@@ -147,13 +147,13 @@ TEST_F(StartTest, NameBytesShareTheDescriptionOfOffsetZero) {
     WriteFile("KVQ_ROS.DAT", c.file);
     WriteBytes("ROSTER.DAT", RosterFile(1, {"ALPHA"}));
     Keys("\r");
-    Arrow(kRight);
+    Keys("{Right}");
     platform::ScriptAction(
         [&] { EXPECT_EQ(ScreenText(21), Pad(std::string("Offset: 001 - ") + c.offset15, 80)); });
-    Arrow(kRight, 14);
+    Keys("{Right*14}");
     platform::ScriptAction(
         [&] { EXPECT_EQ(ScreenText(21), Pad(std::string("Offset: 015 - ") + c.offset15, 80)); });
-    Arrow(kRight);
+    Keys("{Right}");
     Run();
     EXPECT_EQ(ScreenText(21), Pad("Offset: 016 - Skipped", 80));
   }
@@ -162,7 +162,7 @@ TEST_F(StartTest, NameBytesShareTheDescriptionOfOffsetZero) {
 TEST_F(StartTest, EnterOnTheSkippedByteMovesOnWithoutAPrompt) {
   WriteBytes("ROSTER.DAT", RosterFile(1, {"ALPHA"}));
   Keys("\r");
-  Arrow(kDown);  // offset 16
+  Keys("{Down}");  // offset 16
   Keys("\r");
   Run();
   EXPECT_TRUE(Highlighted(17));
@@ -175,9 +175,9 @@ TEST_F(StartTest, ValueEntryEndsWhenAMoveLandsOnTheSkippedByte) {
   const testing_support::Bytes data = RosterFile(1, {"ALPHA"});
   WriteBytes("ROSTER.DAT", data);
   Keys("\r");
-  Arrow(kRight, 15);  // offset 15
-  Keys("\r");         // value entry
-  Keys("\t");         // to 16: value entry ends there
+  Keys("{Right*15}");  // offset 15
+  Keys("\r");          // value entry
+  Keys("\t");          // to 16: value entry ends there
   platform::ScriptAction([] {
     EXPECT_TRUE(Highlighted(16));
     EXPECT_EQ(ScreenText(23), std::string(core::HelpLine) + "    ALT-Q - exit ");
@@ -192,17 +192,17 @@ TEST_F(StartTest, ValueEntryEndsWhenAMoveLandsOnTheSkippedByte) {
 TEST_F(StartTest, AnEditChangesExactlyOneByteOfTheFile) {
   testing_support::Bytes data = RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"});
   WriteBytes("ROSTER.DAT", data);
-  Arrow(kDown);  // entry 2
+  Keys("{Down}");  // entry 2
   Keys("\r");
-  Arrow(kDown);  // offset 16
-  Arrow(kRight, 4);
+  Keys("{Down}");  // offset 16
+  Keys("{Right*4}");
   Keys("\r3f\r");
   platform::ScriptAction([] {
     EXPECT_EQ(ScreenText(22, 1, 32), "Offset 020 changed from 34 to 3F");
     EXPECT_TRUE(Highlighted(21));
   });
   Keys("\x1b");
-  Arrow(kAltQ);
+  Keys("{AltQ}");
   const platform::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
@@ -213,7 +213,7 @@ TEST_F(StartTest, AnEditChangesExactlyOneByteOfTheFile) {
 }
 
 TEST_F(StartTest, MissingRosterIsCreatedAndListsAnEmptyEntryOne) {
-  Arrow(kDown);  // entry 1 is the only one listed: the selection stays
+  Keys("{Down}");  // entry 1 is the only one listed: the selection stays
   Run();
   EXPECT_TRUE(Exists("ROSTER.DAT"));
   EXPECT_EQ(ReadBytes("ROSTER.DAT").size(), 0u);
@@ -243,7 +243,7 @@ TEST_F(StartTest, MissingDescriptionFileEndsWithTheReport) {
 // entry 2 back to entry 1.
 TEST_F(StartTest, TwoEntriesFillOneColumnAndDownWrapsWithinThem) {
   WriteBytes("ROSTER.DAT", RosterFile(2, LongNames(2)));
-  Arrow(kDown, 2);
+  Keys("{Down*2}");
   Keys("\r");
   Run();
   EXPECT_EQ(ScreenText(3, 57, 80), Pad(" ENTRY-01-ABCDEFG", 24));

@@ -10,10 +10,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/grid.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/script/script.h"
 
@@ -46,6 +48,22 @@ inline bool Exists(const std::string& name) {
   return std::filesystem::exists(name);
 }
 
+// The fake file calls of a test: Set puts them in place, and the system's calls come back when the
+// guard ends, however the test ends (a failed ASSERT returns early), so no fake outlives its test.
+// Every TempDirTest holds one; a test without that fixture declares its own.
+class FakeFileCalls {
+ public:
+  FakeFileCalls() = default;
+  explicit FakeFileCalls(const platform::FileCalls& calls) { Set(calls); }
+  ~FakeFileCalls() { Restore(); }
+  FakeFileCalls(const FakeFileCalls&) = delete;
+  FakeFileCalls& operator=(const FakeFileCalls&) = delete;
+
+  // Static, so that a key's scripted action can set them too; the guard still restores.
+  static void Set(const platform::FileCalls& calls) { platform::SetFileCalls(calls); }
+  static void Restore() { platform::SetFileCalls(platform::SystemFileCalls()); }
+};
+
 // Runs each test in a fresh temporary folder with a reset scripted platform.
 class TempDirTest : public ::testing::Test {
  protected:
@@ -68,6 +86,7 @@ class TempDirTest : public ::testing::Test {
   }
   std::filesystem::path dir_;
   std::filesystem::path previous_;
+  FakeFileCalls fileCalls_;
 };
 
 // Characters of row (columns first to last, 1-based), cell codes as bytes.
@@ -91,24 +110,75 @@ inline bool ColorsAre(int row, int first, int last, int fg, int bg) {
   return true;
 }
 
-// Scripted presses of the extended keys the editors take.
-inline void Up() {
-  platform::ScriptPresses({platform::kKeyUp});
-}
-inline void Down() {
-  platform::ScriptPresses({platform::kKeyDown});
-}
-inline void Left() {
-  platform::ScriptPresses({platform::kKeyLeft});
-}
-inline void Right() {
-  platform::ScriptPresses({platform::kKeyRight});
-}
-inline void ShiftTab() {
-  platform::ScriptPresses({platform::kKeyShiftTab});
-}
-inline void AltQ() {
-  platform::ScriptPresses({platform::kKeyAltQ});
+// The extended keys by the names Keys takes in braces.
+struct NamedKey {
+  std::string_view name;
+  platform::PcKeyCode code;
+};
+inline constexpr NamedKey kNamedKeys[] = {
+    {"Up", platform::kKeyUp},
+    {"Down", platform::kKeyDown},
+    {"Left", platform::kKeyLeft},
+    {"Right", platform::kKeyRight},
+    {"Home", platform::kKeyHome},
+    {"End", platform::kKeyEnd},
+    {"PageUp", platform::kKeyPageUp},
+    {"PageDown", platform::kKeyPageDown},
+    {"Insert", platform::kKeyInsert},
+    {"Delete", platform::kKeyDelete},
+    {"ShiftTab", platform::kKeyShiftTab},
+    {"AltQ", platform::kKeyAltQ},
+    {"F1", platform::kKeyF1},
+    {"F10", platform::kKeyF10},
+    {"F11", platform::kKeyF11},
+    {"F12", platform::kKeyF12},
+    {"CtrlLeft", platform::kKeyCtrlLeft},
+    {"CtrlRight", platform::kKeyCtrlRight},
+    {"CtrlHome", platform::kKeyCtrlHome},
+    {"CtrlEnd", platform::kKeyCtrlEnd},
+    {"CtrlPageUp", platform::kKeyCtrlPageUp},
+    {"CtrlPageDown", platform::kKeyCtrlPageDown},
+};
+
+// The one way the tests script key presses. Every character of keys is one press of that key
+// ("41\r" is 4, 1 and Enter; "\x1b" is Esc, "\t" Tab, "\b" Backspace). A name in braces is one
+// press of that extended key, "{Up}", "{ShiftTab}", "{AltQ}" (the names in kNamedKeys) or "{#104}"
+// (by its extended code), and with a count after a star that many presses: "{Right*3}". "{{" is
+// one press of "{".
+inline void Keys(std::string_view keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != '{') {
+      platform::ScriptKey(keys[i]);
+      continue;
+    }
+    if (i + 1 < keys.size() && keys[i + 1] == '{') {
+      platform::ScriptKey('{');
+      ++i;
+      continue;
+    }
+    const std::size_t close = keys.find('}', i);
+    if (close == std::string_view::npos) {
+      ADD_FAILURE() << "Keys: no closing brace in \"" << keys << "\"";
+      return;
+    }
+    std::string_view name = keys.substr(i + 1, close - i - 1);
+    int count = 1;
+    if (const std::size_t star = name.find('*'); star != std::string_view::npos) {
+      count = std::stoi(std::string(name.substr(star + 1)));
+      name = name.substr(0, star);
+    }
+    int code = -1;
+    if (name.size() > 1 && name[0] == '#') code = std::stoi(std::string(name.substr(1)));
+    for (const NamedKey& key : kNamedKeys) {
+      if (key.name == name) code = key.code;
+    }
+    if (code < 0) {
+      ADD_FAILURE() << "Keys: no key named {" << name << "}";
+      return;
+    }
+    for (int n = 0; n < count; ++n) platform::ScriptExtended(code);
+    i = close;
+  }
 }
 
 // The two hexadecimal characters that the record grid shows for offset k.
