@@ -24,10 +24,11 @@ void RingBell();
 bool Interactive();
 // Ends the screen session (gives the terminal back); nothing where none is active.
 void EndScreen();
-// Ends the program with status, the one way EndProgram leaves. The terminal host ends the screen
-// session, writes the exit notes and ends the process at once (_exit): nothing of the program is
+// Ends the program with status: the way out of EndProgram, of the error report, of a hang-up and
+// of a terminal that cannot be used. The terminal host ends the screen session, gives the modes
+// back, writes the exit notes and ends the process at once (_exit): nothing of the program is
 // left to unwind, its files being closed between steps. The scripted host throws ProgramExit, so
-// that the test running the program sees the exit.
+// that the test running the program sees the exit and its status.
 [[noreturn]] void Exit(int status);
 
 }  // namespace platform

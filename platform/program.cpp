@@ -104,11 +104,11 @@ void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
     }
   }
   // A failure ends with status 1, so that it cannot be taken for success.
-  throw ProgramExit{1};
+  Exit(1);
 }
 
 void QuitWithAltQ() {
-  if (report.reporting) throw ProgramExit{1};
+  if (report.reporting) Exit(1);
   ClearText();
   SetLinesBelowScreen({}, {});  // the last frame keeps no stale file details below the screen
   EndProgram();

@@ -60,10 +60,6 @@ bool ActOnSignals(Session& session) {
   return true;
 }
 
-[[noreturn]] void HangUp() {
-  throw ProgramExit{128 + SIGHUP};
-}
-
 }  // namespace
 
 KeyFate FateOf(const ScreenState& screen, const PcKey& key) {
@@ -86,12 +82,12 @@ void TakeFrame(Session& session) {
   }
 }
 
-PcKey NextKey(Session& session) {
+std::optional<PcKey> NextKey(Session& session) {
   InputState& input = session.input;
   ScreenState& screen = session.screen;
   bool stale = true;  // the frame is yet to be shown
   ActOnSignals(session);
-  if (!DropTypedKeys(input)) HangUp();
+  if (!DropTypedKeys(input)) return std::nullopt;
   for (;;) {
     stale = ActOnSignals(session) || stale;
     if (stale && screen.active) {
@@ -106,7 +102,7 @@ PcKey NextKey(Session& session) {
     const bool readKeys = !screen.background || wake < 0;
     const InputResult got =
         NextInput(input, wake, readKeys, screen.background ? kBackgroundCheckMs : -1);
-    if (got.event == InputEvent::kHangUp) HangUp();
+    if (got.event == InputEvent::kHangUp) return std::nullopt;
     if (got.event != InputEvent::kKey) continue;
     const KeyFate fate = FateOf(screen, got.key);
     if (fate == KeyFate::kTaken) return got.key;
@@ -157,7 +153,7 @@ terminal::Session session;
     std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program.c_str(),
                  EscapeForTerminal(type).c_str());
   }
-  throw ProgramExit{2};
+  Exit(2);
 }
 
 // Chooses the drawing path and sets the terminal's modes, with the signal handlers told first how
@@ -198,7 +194,7 @@ void StartScreen() {
   if (!Interactive()) {
     std::fprintf(stderr, "%s: needs an interactive terminal of at least %dx%d\n",
                  EscapeForTerminal(program_invocation_short_name).c_str(), kColumns, kRows);
-    throw ProgramExit{2};
+    Exit(2);
   }
   terminal::ScreenState& screen = session.screen;
   std::setlocale(LC_CTYPE, "");
@@ -222,9 +218,15 @@ void PresentFrame() {
 }
 
 PcKey ReadKey() {
-  if (session.screen.active) return terminal::NextKey(session);
-  terminal::TemporaryRawInput raw;
-  return terminal::NextKey(session);
+  std::optional<PcKey> key;
+  if (session.screen.active) {
+    key = terminal::NextKey(session);
+  } else {
+    terminal::TemporaryRawInput raw;
+    key = terminal::NextKey(session);
+  }
+  if (!key) Exit(128 + SIGHUP);  // the terminal went away, as a hang-up signal says
+  return *key;
 }
 
 void RingBell() {
@@ -257,6 +259,7 @@ void EndScreen() {
 
 void Exit(int status) {
   EndScreen();
+  terminal::RestoreTerminalModes();  // where raw input was set for a key before the screen
   WriteExitNotes();
   std::fflush(nullptr);
   _exit(status);

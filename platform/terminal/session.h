@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/keyboard.h"
 #include "platform/terminal/frames.h"
@@ -25,8 +26,8 @@ KeyFate FateOf(const ScreenState& screen, const PcKey& key);
 // Takes the frame from the console and the lines below the screen into session.next.
 void TakeFrame(Session& session);
 // Drops the keys typed before the call, shows the frame and waits for one key, acting on resizes,
-// continues and a terminal too small on the way. A hang-up ends the program with 128 + SIGHUP.
-PcKey NextKey(Session& session);
+// continues and a terminal too small on the way; nothing when the terminal went away.
+std::optional<PcKey> NextKey(Session& session);
 // The key sequences the terminal description names take precedence over the built-in forms.
 void RegisterTerminfoKeys(InputState& input);
 

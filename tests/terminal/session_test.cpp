@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include <thread>
 
 #include "platform/console.h"
-#include "platform/program.h"
 #include "platform/terminal/signals.h"
 
 namespace {
@@ -131,24 +129,19 @@ TEST_F(SessionTest, KeysTypedBeforeTheCallAndBurstsAreDroppedAKeyAloneIsTaken) {
     std::vector<double> gaps;
     std::thread typist =
         TypeLater({{5, "41"}, {60, "4"}, {1, "1"}, {1, "\r"}, {60, "\x1b[A"}}, &gaps);
-    const PcKey key = platform::terminal::NextKey(session_);
+    const std::optional<PcKey> key = platform::terminal::NextKey(session_);
     typist.join();
     if (gaps[2] > 8 || gaps[3] > 8) continue;
-    EXPECT_EQ(key, ExtendedKey(platform::kKeyUp));
+    EXPECT_EQ(key, std::optional(ExtendedKey(platform::kKeyUp)));
     return;
   }
   GTEST_SKIP() << "the machine was too loaded to type a burst";
 }
 
-TEST_F(SessionTest, AHangUpEndsTheProgramWith129) {
+TEST_F(SessionTest, AHangUpEndsTheWait) {
   close(keys_[1]);
   keys_[1] = -1;
-  try {
-    platform::terminal::NextKey(session_);
-    ADD_FAILURE() << "a key came from a closed source";
-  } catch (const platform::ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 128 + SIGHUP);
-  }
+  EXPECT_FALSE(platform::terminal::NextKey(session_).has_value());
 }
 
 TEST_F(SessionTest, TooSmallShowsTheNoticeDropsKeysAndAResizeBringsTheFrameBack) {
@@ -173,9 +166,9 @@ TEST_F(SessionTest, TooSmallShowsTheNoticeDropsKeysAndAResizeBringsTheFrameBack)
     Sleep(60);
     Type("y");
   });
-  const PcKey key = platform::terminal::NextKey(session_);
+  const std::optional<PcKey> key = platform::terminal::NextKey(session_);
   typist.join();
-  EXPECT_EQ(key, CharKey('y'));
+  EXPECT_EQ(key, std::optional(CharKey('y')));
   EXPECT_FALSE(session_.screen.tooSmall);
   EXPECT_NE(Shown().find("FRAME"), std::string::npos);  // the whole frame, drawn after the resize
 }
