@@ -58,6 +58,7 @@ struct FileIdentity {
 
 struct ByteFile {
   FileHandle handle;
+  std::string path;  // the name as resolved when it was opened, named by its reports
   bool writable = false;
   FileIdentity identity;  // of the file opened
   int writeError = 0;     // why it opened for reading only (errno), or 0
@@ -96,6 +97,7 @@ constexpr std::size_t kTextItemLimit = 32767;
 // grow with the file.
 struct TextFile {
   FileHandle handle;
+  std::string path;          // the name as resolved when it was opened, named by its reports
   std::vector<char> buffer;  // of a fixed size, set when the file is opened
   std::size_t position = 0;  // of the next character in buffer
   std::size_t filled = 0;    // characters in buffer

@@ -51,7 +51,6 @@ struct RunState {
   std::array<std::string, 2> belowLines;
   SpeakerLog speaker;
   ReportState report;
-  std::string fileAtWork;     // the file the file layer last opened, named by its reports
   bool readOnlyData = false;  // -R: data files are opened for reading only, never created
   std::vector<ResolvedName> resolvedNames;  // the few names the file layer resolved, newest last
 };

@@ -1,0 +1,109 @@
+// The description files' items: a text file read through a buffer of fixed size, item by item,
+// quoted or up to a comma or a line end.
+#include "platform/file_seam.h"
+#include "platform/program.h"
+
+namespace platform {
+namespace {
+
+// Text is read in blocks of this size; it is all the memory a text file takes.
+constexpr std::size_t kTextBufferSize = 65536;
+constexpr int kEndOfText = -1;
+
+// The next character of a text file without taking it, or kEndOfText; refills the buffer when it
+// is used up.
+int PeekText(TextFile& file) {
+  if (file.position >= file.filled) {
+    if (file.ended) return kEndOfText;
+    const long got = RetryInterrupted(
+        [&] { return Calls().read(file.handle.Get(), file.buffer.data(), file.buffer.size()); });
+    if (got < 0) FailClosing(file.handle, file.path, errno, kStepReadText);
+    file.position = 0;
+    file.filled = static_cast<std::size_t>(got);
+    file.ended = got == 0;
+    if (file.ended) return kEndOfText;
+  }
+  return static_cast<unsigned char>(file.buffer[file.position]);
+}
+
+// Consumes the character PeekText gave, counting the lines.
+void Advance(TextFile& file) {
+  const int c = static_cast<unsigned char>(file.buffer[file.position++]);
+  if (c == '\r' || (c == '\n' && file.last != '\r')) ++file.line;
+  file.last = c;
+}
+
+void SkipBlanks(TextFile& file) {
+  while (PeekText(file) == ' ') Advance(file);
+}
+
+// Consumes a comma, or else a line end: CR, CR LF, or a lone LF (files saved with Unix line ends).
+void SkipSeparator(TextFile& file) {
+  const int c = PeekText(file);
+  if (c == ',' || c == '\n') {
+    Advance(file);
+  } else if (c == '\r') {
+    Advance(file);
+    if (PeekText(file) == '\n') Advance(file);
+  }
+}
+
+}  // namespace
+
+TextFile OpenTextFile(std::string_view name) {
+  TextFile file;
+  file.path = ResolveFileName(name);
+  const std::string& path = file.path;
+  if (!RegularBeforeOpen(path, kStepOpenText, kStepTextKind)) {
+    FailWith(path, ENOENT, kStepOpenText);
+  }
+  const int fd = OpenRetrying(path, O_RDONLY);
+  if (fd < 0) FailWith(path, errno, kStepOpenText);
+  file.handle = FileHandle(fd);
+  RegularFileIdentity(file.handle, path, kStepTextKind);
+  file.buffer.resize(kTextBufferSize);
+  return file;
+}
+
+std::string ReadTextItem(TextFile& file) {
+  SkipBlanks(file);
+  if (PeekText(file) == kEndOfText) {
+    file.handle = FileHandle{};
+    Fail("Input past end of file", kFileSegment, kStepItem,
+         {file.path, "it ends where another item is expected"});
+  }
+  file.itemLine = file.line;
+  std::string item;
+  // Characters beyond the limit are read past and dropped.
+  auto keep = [&item](int c) {
+    if (item.size() < kTextItemLimit) item += static_cast<char>(c);
+  };
+  if (PeekText(file) == '"') {
+    Advance(file);
+    for (int c; (c = PeekText(file)) != kEndOfText && c != '"'; Advance(file)) keep(c);
+    if (PeekText(file) == '"') Advance(file);
+    SkipBlanks(file);
+    SkipSeparator(file);
+    return item;
+  }
+  // Tabs at the start of an item are not part of it; blanks at its end neither.
+  while (PeekText(file) == '\t') Advance(file);
+  for (int c; (c = PeekText(file)) != kEndOfText && c != ',' && c != '\r' && c != '\n';
+       Advance(file)) {
+    keep(c);
+  }
+  SkipSeparator(file);
+  while (!item.empty() && item.back() == ' ') item.pop_back();
+  return item;
+}
+
+bool TextLeftToRead(TextFile& file) {
+  for (int c; (c = PeekText(file)) == ' ' || c == '\t' || c == '\r' || c == '\n';) Advance(file);
+  return PeekText(file) != kEndOfText;
+}
+
+void CloseTextFile(TextFile& file) {
+  CloseReporting(file.handle, file.path, kStepCloseText);
+}
+
+}  // namespace platform
