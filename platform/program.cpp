@@ -1,200 +1,19 @@
+// Running a program: the start-up run until it ends, and the ways it ends.
 #include "platform/program.h"
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/console.h"
-#include "platform/escape.h"
-#include "platform/keyboard.h"
 #include "platform/lines_below.h"
 #include "platform/present.h"
-#include "platform/speaker.h"
 #include "platform/state.h"
 
 namespace platform {
 namespace {
 
-std::string& moduleName = platformState.moduleName;
 ReportState& report = platformState.run.report;
-CriticalSection& critical = platformState.critical;
-
-std::string HexWord(std::uint16_t value) {
-  char text[5];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
-  return text;
-}
-
-// Writes text and blanks to the end of its row, so that nothing older runs on from it; the
-// cursor stays right after the text.
-void WriteClearingRow(std::string_view text) {
-  WriteText(text);
-  const int row = Console().row;
-  const int column = Console().column;
-  if (column > kColumns) return;
-  WriteText(std::string(static_cast<std::size_t>(kColumns + 1 - column), ' '));
-  SetCursor(row, column);
-}
-
-// Empties the type-ahead, then waits for one key and drops it (it is not shown).
-void AwaitAnyKey() {
-  ReadKey();
-}
-
-}  // namespace
-
-void SetModuleName(std::string_view name) {
-  moduleName = std::string(name.substr(0, 8));
-  moduleName.resize(8, ' ');
-}
-
-void EndProgram() {
-  Exit(0);
-}
-
-const std::string& LastReportLine() {
-  return report.line;
-}
-
-void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
-          const FailureCause& cause) {
-  EndCritical();
-  struct Reporting {
-    Reporting() { report.reporting = true; }
-    ~Reporting() { report.reporting = false; }
-  } scope;
-  report.line = std::string(message) + " in module " + moduleName + " at address " +
-                HexWord(segment) + ":" + HexWord(offset);
-  report.message = std::string(message);
-  report.cause = cause;
-  SetLinesBelowScreen({}, {});  // no facts of before the failure stay below the report
-  if (report.silent) throw ProgramExit{1};
-  const bool onScreen = Console().textMode && ScreenActive();
-  if (onScreen) {
-    // Row 25 lies outside the text area: a line end there does not scroll, so each line of the
-    // report would overwrite the one before. From there the report starts as from row 24.
-    if (Console().row > kScrollRows) SetCursor(kScrollRows, 1);
-    WriteLine("");
-    WriteClearingRow(report.line);
-    WriteLine("");
-  } else {
-    std::printf("\n%s\n", report.line.c_str());
-    std::fflush(stdout);
-  }
-  if (Interactive()) {
-    const char* prompt = "Hit any key to return to system";
-    if (onScreen) {
-      WriteClearingRow("");
-      WriteLine("");
-      WriteClearingRow(prompt);
-    } else {
-      std::printf("\n%s", prompt);
-      std::fflush(stdout);
-    }
-    Pause(0.5);
-    AwaitAnyKey();
-    if (onScreen) {
-      WriteLine("");
-    } else {
-      std::printf("\n");
-      std::fflush(stdout);
-    }
-  }
-  // A failure ends with status 1, so that it cannot be taken for success.
-  Exit(1);
-}
-
-void QuitWithAltQ() {
-  if (report.reporting) Exit(1);
-  ClearText();
-  SetLinesBelowScreen({}, {});  // the last frame keeps no stale file details below the screen
-  EndProgram();
-}
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
-                     SIGVTALRM, SIGPROF, SIGIO}) {
-    sigaddset(&set, signal);
-  }
-#ifdef SIGPWR
-  sigaddset(&set, SIGPWR);
-#endif
-#ifdef SIGSTKFLT
-  sigaddset(&set, SIGSTKFLT);
-#endif
-#ifdef SIGRTMIN
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
-#endif
-  return set;
-}
-
-void BeginCritical() {
-  if (critical.active) return;
-  const sigset_t ending = EndingSignals();
-  sigprocmask(SIG_BLOCK, &ending, &critical.maskBefore);
-  critical.active = true;
-}
-
-void EndCritical() {
-  if (!critical.active) return;
-  critical.active = false;
-  // A signal that came in the meantime is delivered here.
-  sigprocmask(SIG_SETMASK, &critical.maskBefore, nullptr);
-}
-
-void NoteCreatedFile(std::string_view name) {
-  report.createdFiles.emplace_back(name);
-}
-
-bool CreatedAnyFile() {
-  return !report.createdFiles.empty();
-}
-
-void NoteAtExit(std::string_view line) {
-  report.notes.emplace_back(line);
-}
-
-std::string ExitNotes(std::string_view program, std::string_view folder) {
-  // Every name here comes from outside (the command's name, the folder, the file as found, the
-  // system's reason) and could hold bytes that act on the terminal.
-  const std::string name = EscapeForTerminal(program);
-  const std::string in = " in " + EscapeForTerminal(folder);
-  std::string notes;
-  if (!report.line.empty()) {
-    notes += report.line + "\n";
-    notes += name + ": ";
-    if (!report.cause.file.empty()) notes += EscapeForTerminal(report.cause.file) + ": ";
-    notes += report.message;
-    if (!report.cause.reason.empty()) notes += " (" + EscapeForTerminal(report.cause.reason) + ")";
-    notes += in + "\n";
-  }
-  for (const std::string& created : report.createdFiles) {
-    notes += name;
-    notes += ": created " + EscapeForTerminal(created);
-    notes += in + "; it was not there\n";
-  }
-  for (const std::string& note : report.notes) notes += note;
-  return notes;
-}
-
-void WriteExitNotes() {
-  // The folder as it was named at the start: by the end it may be gone or renamed.
-  const std::string& started = platformState.startFolder;
-  const std::string folder = started.empty() ? "the current folder" : started;
-  const std::string notes = ExitNotes(program_invocation_short_name, folder);
-  if (!notes.empty()) {
-    std::fflush(stdout);
-    std::fputs(notes.c_str(), stderr);
-    std::fflush(stderr);
-  }
-}
-
-namespace {
 
 void RememberStartFolder() {
   if (char* path = getcwd(nullptr, 0)) {
@@ -204,6 +23,17 @@ void RememberStartFolder() {
 }
 
 }  // namespace
+
+void EndProgram() {
+  Exit(0);
+}
+
+void QuitWithAltQ() {
+  if (report.reporting) Exit(1);
+  ClearText();
+  SetLinesBelowScreen({}, {});  // the last frame keeps no stale file details below the screen
+  EndProgram();
+}
 
 int RunWithoutScreen(const std::function<void()>& run) {
   RememberStartFolder();

@@ -1,0 +1,151 @@
+// The error report (the message, the module and the step's address, the key prompt) and the
+// exit notes written to standard error once the terminal is given back.
+#include "platform/report.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/escape.h"
+#include "platform/keyboard.h"
+#include "platform/lines_below.h"
+#include "platform/present.h"
+#include "platform/program.h"
+#include "platform/speaker.h"
+#include "platform/state.h"
+
+namespace platform {
+namespace {
+
+std::string& moduleName = platformState.moduleName;
+ReportState& report = platformState.run.report;
+
+std::string HexWord(std::uint16_t value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  return text;
+}
+
+// Writes text and blanks to the end of its row, so that nothing older runs on from it; the
+// cursor stays right after the text.
+void WriteClearingRow(std::string_view text) {
+  WriteText(text);
+  const int row = Console().row;
+  const int column = Console().column;
+  if (column > kColumns) return;
+  WriteText(std::string(static_cast<std::size_t>(kColumns + 1 - column), ' '));
+  SetCursor(row, column);
+}
+
+// Empties the type-ahead, then waits for one key and drops it (it is not shown).
+void AwaitAnyKey() {
+  ReadKey();
+}
+
+}  // namespace
+
+void SetModuleName(std::string_view name) {
+  moduleName = std::string(name.substr(0, 8));
+  moduleName.resize(8, ' ');
+}
+
+const std::string& LastReportLine() {
+  return report.line;
+}
+
+void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
+          const FailureCause& cause) {
+  EndCritical();
+  struct Reporting {
+    Reporting() { report.reporting = true; }
+    ~Reporting() { report.reporting = false; }
+  } scope;
+  report.line = std::string(message) + " in module " + moduleName + " at address " +
+                HexWord(segment) + ":" + HexWord(offset);
+  report.message = std::string(message);
+  report.cause = cause;
+  SetLinesBelowScreen({}, {});  // no facts of before the failure stay below the report
+  if (report.silent) throw ProgramExit{1};
+  const bool onScreen = Console().textMode && ScreenActive();
+  if (onScreen) {
+    // Row 25 lies outside the text area: a line end there does not scroll, so each line of the
+    // report would overwrite the one before. From there the report starts as from row 24.
+    if (Console().row > kScrollRows) SetCursor(kScrollRows, 1);
+    WriteLine("");
+    WriteClearingRow(report.line);
+    WriteLine("");
+  } else {
+    std::printf("\n%s\n", report.line.c_str());
+    std::fflush(stdout);
+  }
+  if (Interactive()) {
+    const char* prompt = "Hit any key to return to system";
+    if (onScreen) {
+      WriteClearingRow("");
+      WriteLine("");
+      WriteClearingRow(prompt);
+    } else {
+      std::printf("\n%s", prompt);
+      std::fflush(stdout);
+    }
+    Pause(0.5);
+    AwaitAnyKey();
+    if (onScreen) {
+      WriteLine("");
+    } else {
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+  }
+  // A failure ends with status 1, so that it cannot be taken for success.
+  Exit(1);
+}
+
+void NoteCreatedFile(std::string_view name) {
+  report.createdFiles.emplace_back(name);
+}
+
+bool CreatedAnyFile() {
+  return !report.createdFiles.empty();
+}
+
+void NoteAtExit(std::string_view line) {
+  report.notes.emplace_back(line);
+}
+
+std::string ExitNotes(std::string_view program, std::string_view folder) {
+  // Every name here comes from outside (the command's name, the folder, the file as found, the
+  // system's reason) and could hold bytes that act on the terminal.
+  const std::string name = EscapeForTerminal(program);
+  const std::string in = " in " + EscapeForTerminal(folder);
+  std::string notes;
+  if (!report.line.empty()) {
+    notes += report.line + "\n";
+    notes += name + ": ";
+    if (!report.cause.file.empty()) notes += EscapeForTerminal(report.cause.file) + ": ";
+    notes += report.message;
+    if (!report.cause.reason.empty()) notes += " (" + EscapeForTerminal(report.cause.reason) + ")";
+    notes += in + "\n";
+  }
+  for (const std::string& created : report.createdFiles) {
+    notes += name;
+    notes += ": created " + EscapeForTerminal(created);
+    notes += in + "; it was not there\n";
+  }
+  for (const std::string& note : report.notes) notes += note;
+  return notes;
+}
+
+void WriteExitNotes() {
+  // The folder as it was named at the start: by the end it may be gone or renamed.
+  const std::string& started = platformState.startFolder;
+  const std::string folder = started.empty() ? "the current folder" : started;
+  const std::string notes = ExitNotes(program_invocation_short_name, folder);
+  if (!notes.empty()) {
+    std::fflush(stdout);
+    std::fputs(notes.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// The error report and the exit notes written to standard error once the terminal is given back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The 8-character module name shown in the error report ("KVQ-ACE ", "TZROSTER").
+void SetModuleName(std::string_view name);
+
+// What a report is about, for the line on standard error after the terminal is given back: the
+// file as it was resolved (empty when none) and the system's reason.
+struct FailureCause {
+  std::string file;
+  std::string reason;
+};
+
+// Ends the program with the error report: a line end, the message, " in module ", the module
+// name, " at address SSSS:OOOO", a line end, and at an interactive console the key prompt. Each
+// row the report writes on is cleared to its end. The address identifies the failing step. The
+// exit status is 1.
+[[noreturn]] void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
+                       const FailureCause& cause = {});
+
+// The report's message line as last written ("File not found in module ..."), or empty.
+const std::string& LastReportLine();
+
+// Records that a data file the program needed was not there and has been created empty.
+void NoteCreatedFile(std::string_view name);
+
+// Whether a data file has been created empty during this run.
+bool CreatedAnyFile();
+
+// One more line (with its line end) for standard error once the terminal is given back.
+void NoteAtExit(std::string_view line);
+
+// What the program says on standard error once the terminal is given back: the report line and
+// the line that names the file, the reason and the folder; then each file created during the
+// run. program is the command's name ("kvq-ace"), folder the current directory.
+std::string ExitNotes(std::string_view program, std::string_view folder);
+
+// Writes ExitNotes for this program to standard error, once the terminal is given back; the
+// folder is named as RunProgram found it at the start, even when it is gone or renamed since.
+void WriteExitNotes();
+
+}  // namespace platform
