@@ -8,9 +8,6 @@
 
 namespace {
 
-// The command line's options, for the start-up that RunProgram calls.
-core::RunOptions runOptions;
-
 // "B C D ...": the picker letters in list order, each once, as the help text names them.
 std::string PickerLetters() {
   std::string letters;
@@ -25,6 +22,8 @@ std::string PickerLetters() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line's options, for the start-up that RunProgram calls.
+  core::RunOptions runOptions;
   const std::string letters = PickerLetters();
   const core::ProgramFacts facts = {
       .Name = "kvq-ace",
@@ -38,5 +37,5 @@ int main(int argc, char** argv) {
   };
   if (const std::optional<int> status = core::AnswerArguments(argc, argv, facts, runOptions))
     return *status;
-  return platform::RunProgram([] { ace::StartWith(runOptions); });
+  return platform::RunProgram([&runOptions] { ace::StartWith(runOptions); });
 }

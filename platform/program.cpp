@@ -48,7 +48,7 @@ int RunWithoutScreen(const std::function<void()>& run) {
   return status;
 }
 
-int RunProgram(void (*start)()) {
+int RunProgram(const std::function<void()>& start) {
   RememberStartFolder();
   BeginHost();
   int status = 0;

@@ -23,7 +23,7 @@ struct ProgramExit {
 
 // Remembers the current folder, runs a program's start-up until it ends, gives the terminal back,
 // writes the exit notes to standard error and returns the exit status.
-int RunProgram(void (*start)());
+int RunProgram(const std::function<void()>& start);
 
 // Remembers the current folder, then runs a task that needs no terminal (a check of a file): an
 // error report ends it with status 1 and shows nothing and asks for no key; the caller writes the

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The command line's options, for the start-up that RunProgram calls.
-core::RunOptions runOptions;
-
 constexpr core::ProgramFacts kFacts = {
     .Name = "tzroster",
     .Version = KVQ_VERSION,
@@ -23,7 +20,9 @@ constexpr core::ProgramFacts kFacts = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line's options, for the start-up that RunProgram calls.
+  core::RunOptions runOptions;
   if (const std::optional<int> status = core::AnswerArguments(argc, argv, kFacts, runOptions))
     return *status;
-  return platform::RunProgram([] { roster::StartWith(runOptions); });
+  return platform::RunProgram([&runOptions] { roster::StartWith(runOptions); });
 }
