@@ -8,13 +8,13 @@
 
 #include "ace/table.h"
 #include "core/colors.h"
+#include "core/frame_pieces.h"
 #include "core/grid.h"
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
 #include "core/prompt.h"
-#include "core/screen.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -78,9 +78,10 @@ std::optional<int> PickerMove(int entry, const core::KeyToken& token) {
   return std::nullopt;
 }
 
-void OpenPicker(const core::LoopState& state, const std::string& description) {
+void OpenPicker(const PickerState& picker, const core::LoopState& state,
+                const std::string& description) {
   platform::SetColors(core::FrameColor);
-  if (state.LoadedFlag == 1) ShowName(kSecondNameColumn, state.NameHolder, kSecondNameWidth);
+  if (state.LoadedFlag == 1) ShowName(kSecondNameColumn, picker.SecondNameText, kSecondNameWidth);
   core::DrawPickerRows(state.CursorOffset, description);
 }
 
@@ -142,8 +143,8 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
   const std::optional<std::int64_t> zero =
       ReadName(file, kNameAreaStart + pointer, picker.FirstNameText);
   // A first name cut at the limit has no zero byte to start the second one: that stays empty.
-  state.NameHolder.clear();
-  if (zero) ReadName(file, *zero, state.NameHolder);
+  picker.SecondNameText.clear();
+  if (zero) ReadName(file, *zero, picker.SecondNameText);
   state.LoadedFile = file.identity;
   state.RecordName = picker.FirstNameText.substr(0, kFirstNameWidth);
   platform::CloseByteFile(file);
@@ -155,7 +156,7 @@ void LoadPilot(PickerState& picker, core::LoopState& state) {
   core::PutText(core::kNameRow, kSecondNameColumn, std::string(kSecondNameWidth, ' '));
   if (state.EntryIndex != state.PreviousEntry) LoadRecord(picker, state);
   platform::SetColors(core::LabelColor);
-  ShowName(kSecondNameColumn, state.NameHolder, kSecondNameWidth);
+  ShowName(kSecondNameColumn, picker.SecondNameText, kSecondNameWidth);
   platform::SetColors(core::HighlightColor, core::BackgroundColor);
   ShowName(kFirstNameColumn, picker.FirstNameText, kFirstNameWidth);
 }
@@ -167,7 +168,7 @@ int RecordBaseOf(int entryIndex) {
 }
 
 void PickRecord(PickerState& picker, core::LoopState& state, const std::string& description) {
-  OpenPicker(state, description);
+  OpenPicker(picker, state, description);
   SelectPilot(state);
   LoadPilot(picker, state);
 }

@@ -9,7 +9,8 @@ namespace ace {
 
 // What the picker keeps between calls. The start-up owns it and hands it over with the profile.
 struct PickerState {
-  std::string FirstNameText;  // of the loaded pilot
+  std::string FirstNameText;   // of the loaded pilot
+  std::string SecondNameText;  // of the loaded pilot, from the zero byte that ends its first name
 };
 
 // The RecordBase of list row entryIndex (1 to 25), as the AceTable gives it.

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "core/colors.h"
+#include "core/frame_pieces.h"
 #include "core/layout.h"
 #include "core/loop.h"
 #include "core/profile.h"
-#include "core/screen.h"
 #include "platform/console.h"
 
 namespace core {
@@ -29,6 +29,15 @@ std::string OffsetLabel(int k) {
 std::string HexByte(std::uint8_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[value >> 4], kDigits[value & 15]};
+}
+
+std::int32_t HexValue(std::string_view text) {
+  std::int32_t value = 0;
+  for (char c : text) {
+    const int digit = (c >= '0' && c <= '9') ? c - '0' : c - 55;
+    value = value * 16 + digit;
+  }
+  return value;
 }
 
 void RenderGridStart() {

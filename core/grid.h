@@ -19,6 +19,8 @@ int GridColumn(int k);
 std::string OffsetLabel(int k);
 // Two upper-case hexadecimal digits of a byte value ("0A").
 std::string HexByte(std::uint8_t value);
+// A text of the digits 0-9 and A-F as a number; an empty text gives 0.
+std::int32_t HexValue(std::string_view text);
 
 // Prints the grid one byte after another: RenderGridStart, then RenderGridCell for offsets 0, 1,
 // 2 and so on, each value read just before its cell is printed.

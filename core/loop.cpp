@@ -1,12 +1,12 @@
 #include "core/loop.h"
 
 #include "core/colors.h"
+#include "core/frame_pieces.h"
 #include "core/grid.h"
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/prompt.h"
-#include "core/screen.h"
 #include "core/undo.h"
 #include "platform/console.h"
 

@@ -23,7 +23,6 @@ struct LoopState {
   int EntryIndex = 1;                    // the picker's selection
   int PreviousEntry = 0;                 // the selection before the picker was reopened
   int LoadedFlag = 0;                    // 1 once a record has been loaded
-  std::string NameHolder;                // SecondNameText (ace) or RecordTitle (roster)
   platform::FileIdentity LoadedFile;     // the data file the shown record was read from
   std::string RecordName;                // the loaded record's name as row 1 shows it
   RunJournal Journal;                    // this run's changes and how the journal fares

@@ -185,15 +185,6 @@ void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::strin
 
 }  // namespace
 
-std::int32_t HexValue(std::string_view text) {
-  std::int32_t value = 0;
-  for (char c : text) {
-    const int digit = (c >= '0' && c <= '9') ? c - '0' : c - 55;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
 void ValuePrompt(const EditorProfile& profile, LoopState& state) {
   platform::SetCursor(kPromptRow, 1);
   Label("Change from ");

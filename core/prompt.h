@@ -2,9 +2,6 @@
 // file the moment they are confirmed.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "core/loop.h"
 #include "core/profile.h"
 
@@ -16,8 +13,5 @@ namespace core {
 // is in the file the change message goes to row 22 and CellText takes the new text. A refused
 // write ends the program with the error report and shows no change message.
 void ValuePrompt(const EditorProfile& profile, LoopState& state);
-
-// A text of the digits 0-9 and A-F as a number; an empty text gives 0.
-std::int32_t HexValue(std::string_view text);
 
 }  // namespace core

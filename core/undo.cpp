@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/colors.h"
+#include "core/frame_pieces.h"
 #include "core/grid.h"
 #include "core/inspector.h"
 #include "core/journal.h"
 #include "core/layout.h"
-#include "core/screen.h"
 #include "platform/console.h"
 #include "platform/escape.h"
 #include "platform/journal.h"

@@ -18,13 +18,14 @@ struct RosterEntry {
   int RecordBase = 0;     // 0-based file offset of the entry's first byte
 };
 
-// The scan's results, kept for the whole run. The start-up owns them and hands them over with the
-// profile.
+// The scan's results and the loaded entry's title, kept for the whole run. The start-up owns them
+// and hands them over with the profile.
 struct RosterState {
   int EntryCount = 0;                                   // unsigned 8-bit count the roster declares
   int NameWidth = 16;                                   // 16 below 9 entries, otherwise 10
   int ListedCount = 0;                                  // entries the scan listed: 1 to 15
   std::array<RosterEntry, kMaxListed> RosterEntries{};  // entry k at index k - 1
+  std::string RecordTitle;  // "Roster Entry " and the loaded EntryIndex, shown on row 1
 };
 
 // The ListSlot of entry k (1 to 15) and its marker place, the column in front of it.

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "core/colors.h"
+#include "core/frame_pieces.h"
 #include "core/grid.h"
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
-#include "core/screen.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -76,7 +76,7 @@ void OpenPicker(RosterState& roster, const core::LoopState& state, const std::st
   current.EntryName = EntryName(current.RecordBase, roster.NameWidth);
 
   platform::SetColors(core::FrameColor);
-  if (state.LoadedFlag == 1) core::PutText(core::kNameRow, 58, state.NameHolder);
+  if (state.LoadedFlag == 1) core::PutText(core::kNameRow, 58, roster.RecordTitle);
   core::DrawPickerRows(state.CursorOffset, description);
 }
 
@@ -111,7 +111,7 @@ void SelectEntry(RosterState& roster, core::LoopState& state) {
 }
 
 // Prints every byte into the grid right after reading it; the name bytes also go to HeaderName.
-void LoadEntry(const RosterState& roster, core::LoopState& state) {
+void LoadEntry(RosterState& roster, core::LoopState& state) {
   platform::SetCursor(1, 1);
   platform::WriteText(std::string(55, ' '));
   platform::SetCursor(1, 57);
@@ -130,14 +130,14 @@ void LoadEntry(const RosterState& roster, core::LoopState& state) {
     // Unlike the list name, row 1 shows all 16 name bytes, a zero byte as a blank.
     if (j < 16) headerName += byte == 0 ? ' ' : static_cast<char>(byte);
   }
-  state.NameHolder = "Roster Entry " + std::to_string(state.EntryIndex);
+  roster.RecordTitle = "Roster Entry " + std::to_string(state.EntryIndex);
   state.LoadedFile = file.identity;
   state.RecordName = headerName.substr(0, headerName.find_last_not_of(' ') + 1);
   platform::CloseByteFile(file);
 
   platform::SetColors(core::LabelColor);
   platform::SetCursor(1, 58);
-  platform::WriteText(state.NameHolder);
+  platform::WriteText(roster.RecordTitle);
   platform::SetColors(core::HighlightColor, core::BackgroundColor);
   platform::SetCursor(1, 2);
   platform::WriteGlyphs(headerName);

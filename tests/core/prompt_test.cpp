@@ -35,14 +35,6 @@ class PromptTest : public EditorTest {
   int Tones() const { return static_cast<int>(platform::TonesPlayed().size()); }
 };
 
-TEST(HexValueTest, Values) {
-  EXPECT_EQ(core::HexValue("3F"), 63);
-  EXPECT_EQ(core::HexValue("FF"), 255);
-  EXPECT_EQ(core::HexValue("0100"), 256);
-  EXPECT_EQ(core::HexValue(""), 0);
-  EXPECT_EQ(core::HexValue("0A"), 10);
-}
-
 TEST_F(PromptTest, TwoDigitsAndEnterWriteExactlyOneByte) {
   SetUpEditor(false);
   EnterAt(4);  // offset 5

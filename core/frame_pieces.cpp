@@ -1,4 +1,4 @@
-#include "core/screen.h"
+#include "core/frame_pieces.h"
 
 #include <string>
 
