@@ -88,7 +88,7 @@ void OpenPicker(const PickerState& picker, const core::LoopState& state,
 void SelectPilot(core::LoopState& state) {
   for (;;) {
     MarkRow(state.EntryIndex, true);
-    core::InspectSelection("ACE.DAT", state.EntryIndex, RecordBaseOf(state.EntryIndex),
+    core::InspectSelection(DataFileName, state.EntryIndex, RecordBaseOf(state.EntryIndex),
                            kRecordLength);
     const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
     core::QuitOnAltQ(token);
@@ -125,7 +125,7 @@ std::optional<std::int64_t> ReadName(platform::ByteFile& file, std::int64_t offs
 
 void LoadRecord(PickerState& picker, core::LoopState& state) {
   picker.FirstNameText.clear();
-  platform::ByteFile file = platform::OpenByteFile("ACE.DAT");
+  platform::ByteFile file = platform::OpenByteFile(DataFileName);
   core::ShowLoadNotices(state, file);
   core::PutText(core::kNameRow, 2, std::string(19, ' '));
   const int base = RecordBaseOf(state.EntryIndex);

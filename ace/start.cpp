@@ -66,11 +66,11 @@ core::EditorProfile AceProfile(PickerState& picker) {
       .FirstOffset = 1,
       .SkipOffset = core::kNoSkipOffset,
       .GridRows = 6,
-      .DescriptionFileName = "KVQ_ACE.DAT",
+      .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 0,
       .DescriptionLimit = 94,
       .DescriptionCount = 94,
-      .WriteFileName = "ACE.DAT",
+      .WriteFileName = DataFileName,
       .NameEchoLimit = 20,
       .Context = &picker,
       .PickRecord =
@@ -95,7 +95,7 @@ void StartWith(const core::RunOptions& options) {
   platform::SetModuleName("KVQ-ACE ");
   // Before any file is opened: with -R nothing may be created.
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, "kvq-ace", "ACE.DAT", "pilot", options);
+  core::BeginRunJournal(state.Journal, "kvq-ace", DataFileName, "pilot", options);
   PickerState picker;
   const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

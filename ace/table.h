@@ -3,6 +3,10 @@
 
 namespace ace {
 
+// The data file the editor reads and writes, and its offset description file.
+inline constexpr char DataFileName[] = "ACE.DAT";
+inline constexpr char DescriptionFileName[] = "KVQ_ACE.DAT";
+
 constexpr int kPilotCount = 25;
 constexpr int kRecordLength = 93;
 // The name area starts behind the 25 records and one further byte.

@@ -10,8 +10,11 @@ namespace roster {
 constexpr int kEntryLength = 124;
 constexpr int kFirstEntryBase = 4;
 constexpr int kMaxListed = 15;
-// Every read opens the roster under this name; writes go through the profile as "roster.DAT".
+// Every read opens the roster under this name; writes go through the profile under the other.
 inline constexpr char ReadFileName[] = "ROSTER.DAT";
+inline constexpr char WriteFileName[] = "roster.DAT";
+// The offset description file.
+inline constexpr char DescriptionFileName[] = "KVQ_ROS.DAT";
 
 struct RosterEntry {
   std::string EntryName;  // 0 to NameWidth characters, up to the first zero byte

@@ -2,6 +2,7 @@
 
 #include "core/arguments.h"
 #include "platform/program.h"
+#include "roster/entries.h"
 #include "roster/start.h"
 
 namespace {
@@ -10,8 +11,8 @@ constexpr core::ProgramFacts kFacts = {
     .Name = "tzroster",
     .Version = KVQ_VERSION,
     .Edits = "the 124-byte entries of ROSTER.DAT",
-    .DataFile = "ROSTER.DAT",
-    .DescriptionFile = "KVQ_ROS.DAT",
+    .DataFile = roster::ReadFileName,
+    .DescriptionFile = roster::DescriptionFileName,
     .Record = "entry",
     .PickerLetters = "",
     .CheckDescriptions = roster::CheckDescriptions,

@@ -67,11 +67,11 @@ core::EditorProfile RosterProfile(RosterState& roster) {
       .FirstOffset = 0,
       .SkipOffset = 16,
       .GridRows = 8,
-      .DescriptionFileName = "KVQ_ROS.DAT",
+      .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 1,
       .DescriptionLimit = 124,
       .DescriptionCount = 125,
-      .WriteFileName = "roster.DAT",
+      .WriteFileName = WriteFileName,
       .NameEchoLimit = 17,
       .Context = &roster,
       .PickRecord =
@@ -103,7 +103,7 @@ void StartWith(const core::RunOptions& options) {
   platform::SetModuleName("TZROSTER");
   // Before any file is opened: with -R nothing may be created.
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, "tzroster", "ROSTER.DAT", "entry", options);
+  core::BeginRunJournal(state.Journal, "tzroster", ReadFileName, "entry", options);
   RosterState roster;
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "ace/table.h"
+#include "roster/entries.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-constexpr int kAceRecords = 25;
-constexpr int kAceRecordLength = 93;
-constexpr int kAceNameArea = kAceRecords * kAceRecordLength + 1;
+constexpr int kAceRecords = ace::kPilotCount;
+constexpr int kAceRecordLength = ace::kRecordLength;
+constexpr int kAceNameArea = ace::kNameAreaStart;
 constexpr int kRosterEntries = 12;
-constexpr int kRosterEntryLength = 124;
+constexpr int kRosterEntryLength = roster::kEntryLength;
 constexpr int kRosterNameLength = 16;
 // With nine or more entries the roster lists only the first 10 name bytes, so every name fits
 // in 10 and starts with its own letter: the list tells the entries apart at a glance.
@@ -95,12 +98,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-demo: cannot create %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
-  if (!Write(folder / "ACE.DAT", AceFile()) || !Write(folder / "ROSTER.DAT", RosterFile())) {
+  if (!Write(folder / ace::DataFileName, AceFile()) ||
+      !Write(folder / roster::ReadFileName, RosterFile())) {
     std::fprintf(stderr, "make-demo: cannot write into %s\n", argv[1]);
     return 1;
   }
   // The roster's description file may not be there yet; the ace one always is.
-  for (const char* name : {"KVQ_ACE.DAT", "KVQ_ROS.DAT"}) {
+  for (const char* name : {ace::DescriptionFileName, roster::DescriptionFileName}) {
     const fs::path source = fs::path(KVQ_DATA_DIR) / name;
     if (!fs::exists(source)) {
       std::fprintf(stderr, "make-demo: %s not found, skipped\n", source.c_str());
