@@ -8,6 +8,7 @@
 #include "core/description_check.h"
 #include "core/descriptions.h"
 #include "core/frame_pieces.h"
+#include "core/layout.h"
 #include "core/loop.h"
 #include "core/undo.h"
 #include "platform/console.h"
@@ -20,6 +21,8 @@ using core::Across;
 using core::Down;
 using core::Line;
 constexpr int kFrame = core::FrameColor;
+// The row of the line under the grid.
+constexpr int kBelowGrid = core::kGridFirstRow + kGridRows;
 
 // The static screen in the order it is drawn: the frame around the grid and the pilot list, the
 // squadron codes (rows 10 to 17) and aircraft codes (rows 18 and 19) seen in the grid, and the
@@ -29,8 +32,8 @@ constexpr core::ScreenPiece kScreen[] = {
     Across(2, 1, kFrame, core::kBoxDoubleHorizontal, 80),
     {2, 56, kFrame, core::kBoxDoubleCross},
     Down(3, 56, kFrame, core::kBoxVertical, 14),
-    Across(9, 1, kFrame, core::kBoxHorizontal, 55),
-    {9, 56, kFrame, core::kBoxVerticalLeft},
+    Across(kBelowGrid, 1, kFrame, core::kBoxHorizontal, 55),
+    {kBelowGrid, 56, kFrame, core::kBoxVerticalLeft},
     {16, 56, kFrame, core::kBoxUpRight},
     Across(16, 57, kFrame, core::kBoxHorizontal, 23),
     Line(10, 1, 2, " 00 No.3 Sqd  01 No.11 Sqd  02 No.40 Sqd  03 No.60 Sqd "),
@@ -65,7 +68,7 @@ core::EditorProfile AceProfile(PickerState& picker) {
       .RecordLength = kRecordLength,
       .FirstOffset = 1,
       .SkipOffset = core::kNoSkipOffset,
-      .GridRows = 6,
+      .GridRows = kGridRows,
       .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 0,
       .DescriptionLimit = 94,

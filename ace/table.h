@@ -9,6 +9,8 @@ inline constexpr char DescriptionFileName[] = "KVQ_ACE.DAT";
 
 constexpr int kPilotCount = 25;
 constexpr int kRecordLength = 93;
+// Screen rows of the grid from row 3, 16 offsets to a row.
+constexpr int kGridRows = (kRecordLength - 1) / 16 + 1;
 // The name area starts behind the 25 records and one further byte.
 constexpr int kNameAreaStart = 2326;
 // Pilots 1 to kLeftColumnRows form the left column of the list, the rest the right column.

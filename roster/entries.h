@@ -8,6 +8,8 @@
 namespace roster {
 
 constexpr int kEntryLength = 124;
+// Screen rows of the grid from row 3, 16 offsets to a row.
+constexpr int kGridRows = (kEntryLength - 1) / 16 + 1;
 constexpr int kFirstEntryBase = 4;
 constexpr int kMaxListed = 15;
 // Every read opens the roster under this name; writes go through the profile under the other.

@@ -6,6 +6,7 @@
 #include "core/description_check.h"
 #include "core/descriptions.h"
 #include "core/frame_pieces.h"
+#include "core/layout.h"
 #include "core/loop.h"
 #include "core/undo.h"
 #include "platform/console.h"
@@ -19,6 +20,8 @@ using core::Across;
 using core::Down;
 using core::Line;
 constexpr int kFrame = core::FrameColor;
+// The row of the line under the grid.
+constexpr int kBelowGrid = core::kGridFirstRow + kGridRows;
 
 // The static screen in the order it is drawn: the frame around the grid and the entry list, the
 // squadron and aircraft legends with the color swatches, and the rows below them.
@@ -26,9 +29,9 @@ constexpr core::ScreenPiece kScreen[] = {
     {1, 56, kFrame, core::kBoxVertical},
     Across(2, 1, kFrame, core::kBoxDoubleHorizontal, 80),
     {2, 56, kFrame, core::kBoxDoubleCross},
-    Down(3, 56, kFrame, core::kBoxVertical, 8),
-    Across(11, 1, kFrame, core::kBoxHorizontal, 80),
-    {11, 56, kFrame, core::kBoxUpHorizontal},
+    Down(core::kGridFirstRow, 56, kFrame, core::kBoxVertical, kGridRows),
+    Across(kBelowGrid, 1, kFrame, core::kBoxHorizontal, 80),
+    {kBelowGrid, 56, kFrame, core::kBoxUpHorizontal},
     Line(12, 1, 2,
          " 00 No.3 Sqdn  01 No.11Sqd  02 No.40 Sqd  03 No.60 Sqd  04 No.85Sqd  05 No.39HD"),
     Line(13, 1, 2,
@@ -66,7 +69,7 @@ core::EditorProfile RosterProfile(RosterState& roster) {
       .RecordLength = kEntryLength,
       .FirstOffset = 0,
       .SkipOffset = 16,
-      .GridRows = 8,
+      .GridRows = kGridRows,
       .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 1,
       .DescriptionLimit = 124,
