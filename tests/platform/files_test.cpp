@@ -384,6 +384,21 @@ TEST_F(FilesTest, TextItemsFollowTheReaderRules) {
   }
 }
 
+// Each file names its own resolved path in the report, whatever file was opened after it.
+TEST_F(FilesTest, AReportNamesTheFileThatFailedNotTheOneOpenedLast) {
+  WriteFile("items.txt", "only\r\n");
+  WriteBytes("data", {1});
+  const std::string report = ReportOf([] {
+    platform::TextFile text = platform::OpenTextFile("ITEMS.TXT");
+    platform::ByteFile bytes = platform::OpenByteFile("data");
+    EXPECT_EQ(platform::ReadTextItem(text), "only");
+    platform::ReadTextItem(text);
+  });
+  EXPECT_EQ(report.rfind("Input past end of file in module ", 0), 0u) << report;
+  const std::string notes = platform::ExitNotes("p", "here");
+  EXPECT_NE(notes.find("p: items.txt: Input past end of file"), std::string::npos) << notes;
+}
+
 TEST_F(FilesTest, BlockReadsStopAtTheEndOfTheFile) {
   WriteBytes("data", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   platform::ByteFile f = platform::OpenByteFile("data");
