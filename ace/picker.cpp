@@ -131,13 +131,12 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
   const int base = RecordBaseOf(state.EntryIndex);
   std::string pointerLow;
   std::string pointerHigh;
-  core::RenderGridStart();
-  for (int m = 0; m < kRecordLength; ++m) {
+  core::RenderGrid(kRecordLength, [&](int m) {
     const std::uint8_t value = platform::ReadByteAt(file, base + m);
-    core::RenderGridCell(m, value);
     if (m == 4) pointerLow = core::HexByte(value);
     if (m == 5) pointerHigh = core::HexByte(value);
-  }
+    return value;
+  });
   // Positions in 64 bits: any pointer up to 65535 reaches its names, past 32767 as well.
   const std::int64_t pointer = core::HexValue(pointerHigh + pointerLow);
   const std::optional<std::int64_t> zero =

@@ -7,6 +7,7 @@
 #include "core/colors.h"
 #include "core/description_check.h"
 #include "core/descriptions.h"
+#include "core/editor.h"
 #include "core/frame_pieces.h"
 #include "core/layout.h"
 #include "core/loop.h"
@@ -24,13 +25,10 @@ constexpr int kFrame = core::FrameColor;
 // The row of the line under the grid.
 constexpr int kBelowGrid = core::kGridFirstRow + kGridRows;
 
-// The static screen in the order it is drawn: the frame around the grid and the pilot list, the
-// squadron codes (rows 10 to 17) and aircraft codes (rows 18 and 19) seen in the grid, and the
-// rows below them.
+// The ace editor's own pieces of the static screen in the order they are drawn: the frame around
+// the grid and the pilot list, the squadron codes (rows 10 to 17) and aircraft codes (rows 18 and
+// 19) seen in the grid.
 constexpr core::ScreenPiece kScreen[] = {
-    {1, 56, kFrame, core::kBoxVertical},
-    Across(2, 1, kFrame, core::kBoxDoubleHorizontal, 80),
-    {2, 56, kFrame, core::kBoxDoubleCross},
     Down(3, 56, kFrame, core::kBoxVertical, 14),
     Across(kBelowGrid, 1, kFrame, core::kBoxHorizontal, 55),
     {kBelowGrid, 56, kFrame, core::kBoxVerticalLeft},
@@ -48,14 +46,9 @@ constexpr core::ScreenPiece kScreen[] = {
          " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 0A-N11"),
     Line(19, 1, 3,
          " 0B-N28 12-Ein 13-Al2 14-Al3 15-DrI 16-Pfa 17-Al5 18-FD7 19-FkD8 1A-Hal 1B-SSD3"),
-    Across(20, 1, kFrame, core::kBoxHorizontal, 80),
-    Line(21, 1, kFrame, core::OffsetPlaceholder),
-    {23, 1, kFrame, core::HelpLine},
-    {23, 64, core::LabelColor, core::ExitHintAtStart},
-    Across(24, 1, kFrame, core::kBoxDoubleHorizontal, 80),
 };
 
-void DrawPilotList() {
+void DrawPilotList(void*) {
   platform::SetColors(core::ListColor);
   for (int i = 1; i <= kPilotCount; ++i)
     core::PutText(ListRow(i), ListColumn(i), AceTable[i - 1].Label);
@@ -68,7 +61,6 @@ core::EditorProfile AceProfile(PickerState& picker) {
       .RecordLength = kRecordLength,
       .FirstOffset = 1,
       .SkipOffset = core::kNoSkipOffset,
-      .GridRows = kGridRows,
       .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 0,
       .DescriptionLimit = 94,
@@ -76,10 +68,7 @@ core::EditorProfile AceProfile(PickerState& picker) {
       .WriteFileName = DataFileName,
       .NameEchoLimit = 20,
       .Context = &picker,
-      .PickRecord =
-          [](void* context, core::LoopState& state, const std::string& description) {
-            PickRecord(*static_cast<PickerState*>(context), state, description);
-          },
+      .PickRecord = core::PickWith<PickerState, PickRecord>,
       .RecordBaseOf = [](const void*, int entryIndex) { return RecordBaseOf(entryIndex); },
   };
 }
@@ -102,22 +91,7 @@ void StartWith(const core::RunOptions& options) {
   PickerState picker;
   const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
-
-  platform::SelectTextMode();
-  platform::SetColors(0, core::BackgroundColor);
-  platform::ClearText();
-  core::DrawPieces(kScreen);
-  core::DrawFooter();
-  DrawPilotList();
-
-  state.EntryIndex = 1;
-  state.LoadedFlag = 0;
-  state.CursorOffset = profile.FirstOffset;
-  state.PreviousEntry = 0;
-  PickRecord(picker, state, descriptions[static_cast<std::size_t>(state.CursorOffset)]);
-  state.PendingCursor = profile.FirstOffset;
-  state.LoadedFlag = 1;
-  core::CommandLoop(profile, descriptions, state);
+  core::RunEditor(profile, descriptions, state, kScreen, DrawPilotList);
 }
 
 }  // namespace ace

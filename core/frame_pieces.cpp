@@ -38,6 +38,34 @@ void DrawPieces(std::span<const ScreenPiece> pieces) {
   }
 }
 
+namespace {
+
+constexpr ScreenPiece kFrameTop[] = {
+    {1, 56, FrameColor, kBoxVertical},
+    Across(2, 1, FrameColor, kBoxDoubleHorizontal, 80),
+    {2, 56, FrameColor, kBoxDoubleCross},
+};
+
+constexpr ScreenPiece kFrameBottom[] = {
+    Across(20, 1, FrameColor, kBoxHorizontal, 80),
+    Line(kOffsetLineRow, 1, FrameColor, OffsetPlaceholder),
+    {kPromptRow, 1, FrameColor, HelpLine},
+    {kPromptRow, 64, LabelColor, ExitHintAtStart},
+    Across(24, 1, FrameColor, kBoxDoubleHorizontal, 80),
+};
+
+}  // namespace
+
+void DrawFrame(std::span<const ScreenPiece> programPieces) {
+  platform::SelectTextMode();
+  platform::SetColors(0, BackgroundColor);
+  platform::ClearText();
+  DrawPieces(kFrameTop);
+  DrawPieces(programPieces);
+  DrawPieces(kFrameBottom);
+  DrawFooter();
+}
+
 void DrawFooter() {
   platform::SetCursor(platform::kRows, 3);
   platform::SetColors(FooterColor);

@@ -49,6 +49,12 @@ constexpr ScreenPiece Down(int row, int column, int color, std::string_view glyp
 // Draws the pieces in their order.
 void DrawPieces(std::span<const ScreenPiece> pieces);
 
+// Clears the screen in text mode and draws the frame both programs share: rows 1 and 2 with the
+// box column at 56 above the list, then the program's own pieces (the frame around its grid and
+// list, its legends), then rows 20 to 24 (the offset line, the help line with the exit hint) and
+// the footer.
+void DrawFrame(std::span<const ScreenPiece> programPieces);
+
 // The footer line on row 25 from column 3, in FooterColor.
 void DrawFooter();
 

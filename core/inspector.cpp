@@ -7,7 +7,6 @@
 #include "core/prompt.h"
 #include "platform/console.h"
 #include "platform/lines_below.h"
-#include "platform/present.h"
 
 namespace core {
 namespace {
@@ -122,7 +121,7 @@ std::string FileAndPlaceLine(const platform::FileFacts& facts, int recordBase, i
 }
 
 void InspectCursor(const EditorProfile& profile, const LoopState& state) {
-  if (platform::RowsBelowScreen() <= 0) return;
+  if (!platform::LinesBelowShown()) return;
   const platform::FileFacts facts = platform::FileFactsOf(profile.WriteFileName);
   const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
   std::string values = "--";
@@ -135,7 +134,7 @@ void InspectCursor(const EditorProfile& profile, const LoopState& state) {
 
 void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength,
                       std::string_view listNote) {
-  if (platform::RowsBelowScreen() <= 0) return;
+  if (!platform::LinesBelowShown()) return;
   const platform::FileFacts facts = platform::FileFactsOf(fileName);
   std::string first = FileLine(facts);
   if (!listNote.empty()) first += "  " + std::string(listNote);

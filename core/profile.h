@@ -12,7 +12,6 @@ struct EditorProfile {
   int RecordLength;                 // bytes per record
   int FirstOffset;                  // lowest offset the cursor can take
   int SkipOffset;                   // offset that is never edited, or kNoSkipOffset
-  int GridRows;                     // screen rows of the grid from row 3
   const char* DescriptionFileName;  // the offset description file
   int DescriptionFirstNumber;       // the number the description file gives offset 0
   int DescriptionLimit;             // entries 0 to DescriptionLimit - 1 can be set
@@ -29,6 +28,17 @@ struct EditorProfile {
 };
 
 constexpr int kNoSkipOffset = -1;
+
+// The profile's plain function pointers made from a program's own operations on its state, the
+// Context handed back as that state.
+template <class State, void (*Pick)(State&, LoopState&, const std::string&)>
+void PickWith(void* context, LoopState& state, const std::string& description) {
+  Pick(*static_cast<State*>(context), state, description);
+}
+template <class State, int (*BaseOf)(const State&, int)>
+int RecordBaseWith(const void* context, int entryIndex) {
+  return BaseOf(*static_cast<const State*>(context), entryIndex);
+}
 
 inline constexpr char HelpLine[] =
     "ARROWS - move cursor      ENTER - change bit      L - load ace ";

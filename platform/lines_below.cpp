@@ -1,6 +1,7 @@
 #include "platform/lines_below.h"
 
 #include "platform/console.h"
+#include "platform/present.h"
 #include "platform/state.h"
 
 namespace platform {
@@ -22,6 +23,10 @@ void SetLinesBelowScreen(std::string_view first, std::string_view second) {
 
 const std::string& LineBelowScreen(int i) {
   return i == 0 || i == 1 ? lines[static_cast<std::size_t>(i)] : kNoLine;
+}
+
+bool LinesBelowShown() {
+  return RowsBelowScreen() > 0;
 }
 
 }  // namespace platform

@@ -14,5 +14,8 @@ void SetLinesBelowScreen(std::string_view first, std::string_view second);
 // Line 0 (the first row below the screen) or 1 (the second); empty for any other number and
 // before the first SetLinesBelowScreen.
 const std::string& LineBelowScreen(int i);
+// True when the terminal has rows below the screen to show the lines in (RowsBelowScreen): the
+// editor fills them only then.
+bool LinesBelowShown();
 
 }  // namespace platform

@@ -123,13 +123,12 @@ void LoadEntry(RosterState& roster, core::LoopState& state) {
   platform::SetCursor(1, 2);
   platform::WriteText(std::string(19, ' '));
   const int base = RecordBaseOf(roster, state.EntryIndex);
-  core::RenderGridStart();
-  for (int j = 0; j < kEntryLength; ++j) {
+  core::RenderGrid(kEntryLength, [&](int j) {
     const std::uint8_t byte = platform::ReadByteAt(file, base + j);
-    core::RenderGridCell(j, byte);
     // Unlike the list name, row 1 shows all 16 name bytes, a zero byte as a blank.
     if (j < 16) headerName += byte == 0 ? ' ' : static_cast<char>(byte);
-  }
+    return byte;
+  });
   roster.RecordTitle = "Roster Entry " + std::to_string(state.EntryIndex);
   state.LoadedFile = file.identity;
   state.RecordName = headerName.substr(0, headerName.find_last_not_of(' ') + 1);

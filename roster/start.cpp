@@ -5,6 +5,7 @@
 #include "core/colors.h"
 #include "core/description_check.h"
 #include "core/descriptions.h"
+#include "core/editor.h"
 #include "core/frame_pieces.h"
 #include "core/layout.h"
 #include "core/loop.h"
@@ -23,12 +24,9 @@ constexpr int kFrame = core::FrameColor;
 // The row of the line under the grid.
 constexpr int kBelowGrid = core::kGridFirstRow + kGridRows;
 
-// The static screen in the order it is drawn: the frame around the grid and the entry list, the
-// squadron and aircraft legends with the color swatches, and the rows below them.
+// The roster editor's own pieces of the static screen in the order they are drawn: the frame
+// around the grid and the entry list, the squadron and aircraft legends with the color swatches.
 constexpr core::ScreenPiece kScreen[] = {
-    {1, 56, kFrame, core::kBoxVertical},
-    Across(2, 1, kFrame, core::kBoxDoubleHorizontal, 80),
-    {2, 56, kFrame, core::kBoxDoubleCross},
     Down(core::kGridFirstRow, 56, kFrame, core::kBoxVertical, kGridRows),
     Across(kBelowGrid, 1, kFrame, core::kBoxHorizontal, 80),
     {kBelowGrid, 56, kFrame, core::kBoxUpHorizontal},
@@ -55,12 +53,13 @@ constexpr core::ScreenPiece kScreen[] = {
          " 00-Mor 01-DH2 02-N17 03-Pup 04-STr 05-SP7 06-Se5 07-Cam 08-SP13 09-Sni 1C-N11"),
     Line(19, 1, 3,
          " 1D-N28 10-Ein 11-Al2 12-Al3 13-DrI 14-Pfa 15-Al5 16-FD7 1E-FkD8 1F-Hal 20-SSD3"),
-    Across(20, 1, kFrame, core::kBoxHorizontal, 80),
-    Line(21, 1, kFrame, core::OffsetPlaceholder),
-    {23, 1, kFrame, core::HelpLine},
-    {23, 64, core::LabelColor, core::ExitHintAtStart},
-    Across(24, 1, kFrame, core::kBoxDoubleHorizontal, 80),
 };
+
+// The entry list: the scan of ROSTER.DAT lists the names as it reads them.
+void DrawEntryList(void* context) {
+  platform::SetColors(core::ListColor);
+  ScanEntries(*static_cast<RosterState*>(context));
+}
 
 }  // namespace
 
@@ -69,7 +68,6 @@ core::EditorProfile RosterProfile(RosterState& roster) {
       .RecordLength = kEntryLength,
       .FirstOffset = 0,
       .SkipOffset = 16,
-      .GridRows = kGridRows,
       .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 1,
       .DescriptionLimit = 124,
@@ -77,14 +75,8 @@ core::EditorProfile RosterProfile(RosterState& roster) {
       .WriteFileName = WriteFileName,
       .NameEchoLimit = 17,
       .Context = &roster,
-      .PickRecord =
-          [](void* context, core::LoopState& state, const std::string& description) {
-            PickRecord(*static_cast<RosterState*>(context), state, description);
-          },
-      .RecordBaseOf =
-          [](const void* context, int entryIndex) {
-            return RecordBaseOf(*static_cast<const RosterState*>(context), entryIndex);
-          },
+      .PickRecord = core::PickWith<RosterState, PickRecord>,
+      .RecordBaseOf = core::RecordBaseWith<RosterState, RecordBaseOf>,
   };
 }
 
@@ -111,22 +103,7 @@ void StartWith(const core::RunOptions& options) {
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);
   ShareNameDescription(descriptions);
-
-  platform::SelectTextMode();
-  platform::SetColors(0, core::BackgroundColor);
-  platform::ClearText();
-  core::DrawPieces(kScreen);
-  core::DrawFooter();
-  platform::SetColors(core::ListColor);
-  ScanEntries(roster);
-
-  state.EntryIndex = 1;
-  state.LoadedFlag = 0;
-  state.CursorOffset = 0;
-  PickRecord(roster, state, descriptions[0]);
-  state.PendingCursor = 0;
-  state.LoadedFlag = 1;
-  core::CommandLoop(profile, descriptions, state);
+  core::RunEditor(profile, descriptions, state, kScreen, DrawEntryList);
 }
 
 }  // namespace roster

@@ -16,9 +16,9 @@ core::EditorProfile RosterProfile(RosterState& roster);
 // Reads KVQ_ROS.DAT, draws the screen, scans ROSTER.DAT, runs the first pick and then the command
 // loop; ends only through the program end (Alt-Q) or the error report. Its state lives as long as
 // the run.
-void Start();
+[[noreturn]] void Start();
 // The same with the command line's options (-R).
-void StartWith(const core::RunOptions& options);
+[[noreturn]] void StartWith(const core::RunOptions& options);
 
 // The texts as the editor shows them: the sixteen name bytes share the text of the first.
 void ShareNameDescription(core::OffsetDescriptions& texts);

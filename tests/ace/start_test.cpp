@@ -154,7 +154,7 @@ TEST(AceProfileTest, HoldsTheAceEditorsValues) {
   EXPECT_EQ(profile.RecordLength, 93);
   EXPECT_EQ(profile.FirstOffset, 1);
   EXPECT_EQ(profile.SkipOffset, core::kNoSkipOffset);
-  EXPECT_EQ(profile.GridRows, 6);
+  EXPECT_EQ(ace::kGridRows, 6);
   EXPECT_STREQ(profile.DescriptionFileName, "KVQ_ACE.DAT");
   EXPECT_EQ(profile.DescriptionFirstNumber, 0);
   EXPECT_EQ(profile.DescriptionLimit, 94);

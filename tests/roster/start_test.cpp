@@ -37,7 +37,7 @@ TEST(RosterProfileTest, HoldsTheRosterEditorsValues) {
   EXPECT_EQ(profile.RecordLength, 124);
   EXPECT_EQ(profile.FirstOffset, 0);
   EXPECT_EQ(profile.SkipOffset, 16);
-  EXPECT_EQ(profile.GridRows, 8);
+  EXPECT_EQ(roster::kGridRows, 8);
   EXPECT_STREQ(profile.DescriptionFileName, "KVQ_ROS.DAT");
   EXPECT_EQ(profile.DescriptionFirstNumber, 1);
   EXPECT_EQ(profile.DescriptionLimit, 124);
