@@ -15,6 +15,7 @@
 #include "core/layout.h"
 #include "core/profile.h"
 #include "core/prompt.h"
+#include "core/select.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -86,20 +87,12 @@ void OpenPicker(const PickerState& picker, const core::LoopState& state,
 }
 
 void SelectPilot(core::LoopState& state) {
-  for (;;) {
-    MarkRow(state.EntryIndex, true);
-    core::InspectSelection(DataFileName, state.EntryIndex, RecordBaseOf(state.EntryIndex),
-                           kRecordLength);
-    const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
-    core::QuitOnAltQ(token);
-    const bool escBack = token == core::kTokenEsc && state.LoadedFlag == 1;
-    const bool enter = token == core::kTokenEnter || escBack;
-    const std::optional<int> move =
-        escBack ? std::optional<int>(state.PreviousEntry) : PickerMove(state.EntryIndex, token);
-    if (move || enter) MarkRow(state.EntryIndex, false);
-    if (move) state.EntryIndex = *move;
-    if (enter) return;
-  }
+  core::SelectRecord(
+      state, MarkRow,
+      [](int entry) {
+        core::InspectSelection(DataFileName, entry, RecordBaseOf(entry), kRecordLength);
+      },
+      PickerMove, [](int previous) { return previous; });
 }
 
 // Reads one string from the name area, starting with the byte at offset, whatever it is, and

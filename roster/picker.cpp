@@ -9,6 +9,7 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
+#include "core/select.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -88,26 +89,23 @@ std::string ListedNote(const RosterState& roster) {
 }
 
 void SelectEntry(RosterState& roster, core::LoopState& state) {
-  for (bool enter = false; !enter;) {
-    MarkEntry(roster, state.EntryIndex);
-    core::InspectSelection(ReadFileName, state.EntryIndex, RecordBaseOf(roster, state.EntryIndex),
-                           kEntryLength, ListedNote(roster));
-    const core::KeyToken token = core::NormaliseToken(core::ReadKeyToken());
-    core::QuitOnAltQ(token);
-    enter = token == core::kTokenEnter;
-    std::optional<int> n;
-    const bool back = token == core::kTokenEsc && state.LoadedFlag == 1;
-    if (back) {
-      n = AdjustEntry(state.PreviousEntry);
-    } else {
-      n = MoveEntry(token, state.EntryIndex, roster.ListedCount);
-    }
-    if (n || enter) {
-      UnmarkEntry(roster, state.EntryIndex);
-      if (back) enter = true;
-      if (n) state.EntryIndex = *n;
-    }
-  }
+  core::SelectRecord(
+      state,
+      [&roster](int k, bool marked) {
+        if (marked) {
+          MarkEntry(roster, k);
+        } else {
+          UnmarkEntry(roster, k);
+        }
+      },
+      [&roster](int entry) {
+        core::InspectSelection(ReadFileName, entry, RecordBaseOf(roster, entry), kEntryLength,
+                               ListedNote(roster));
+      },
+      [&roster](int entry, const core::KeyToken& token) {
+        return MoveEntry(token, entry, roster.ListedCount);
+      },
+      AdjustEntry);
 }
 
 // Prints every byte into the grid right after reading it; the name bytes also go to HeaderName.
