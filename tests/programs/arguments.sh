@@ -3,23 +3,9 @@
 # program's description file, and must give its exit status and its text on one stream while
 # the other stays empty, and leave the folder as it was: no data file created, nothing changed.
 # Usage: arguments.sh KVQ_ACE TZROSTER VERSION DATA_DIR
-set -uo pipefail
+# shellcheck source=tests/programs/prologue.sh
+source "$(dirname "$0")/prologue.sh"
 ace=$1 roster=$2 version=$3 data=$4
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-description_of() {
-  case "$(basename "$1")" in
-    kvq-ace) echo KVQ_ACE.DAT ;;
-    tzroster) echo KVQ_ROS.DAT ;;
-  esac
-}
 
 # Runs PROGRAM with ARGS in a fresh folder; sets status and leaves the streams in $work/out and
 # $work/err. Fails the case when the folder changed.
@@ -140,8 +126,4 @@ for program in "$ace" "$roster"; do
   [ -s "$work/err" ] && fail "$name --help into a closed pipe: stderr: $(cat "$work/err")"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "all argument forms behave"
+finish "all argument forms behave"

@@ -3,23 +3,17 @@
 # without a terminal, it prints every offset's text as the editor will show it and a line per
 # item that looks wrong, exits 0 (1 where the editor would stop on the file), and creates no file.
 # Usage: descriptions.sh KVQ_ACE TZROSTER
-set -uo pipefail
+# shellcheck source=tests/programs/prologue.sh
+source "$(dirname "$0")/prologue.sh"
 ace="$(realpath "$1")" roster="$(realpath "$2")"
 data="$(realpath "$(dirname "$0")/../../data")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # case NAME PROGRAM FILE_TEXT(printf format) STATUS WANT...: each WANT is a line that must be on
 # stdout (or, starting with "err:", on stderr); a WANT starting with "!" must not be on stdout.
 case_() {
-  local name=$1 program=$2 text=$3 expected=$4 description=KVQ_ACE.DAT before=$failures
+  local name=$1 program=$2 text=$3 expected=$4 description before=$failures
   shift 4
-  [ "$(basename "$program")" = tzroster ] && description=KVQ_ROS.DAT
+  description="$(description_of "$program")"
   rm -rf "$work/folder" && mkdir "$work/folder"
   # shellcheck disable=SC2059
   [ "$text" = MISSING ] || printf "$text" >"$work/folder/$description"
@@ -85,8 +79,7 @@ case_ "roster name bytes share" "$roster" '1,Name\r\n3,Second letter\r\n0,Nothin
 
 # The shipped files read cleanly.
 for program in "$ace" "$roster"; do
-  description=KVQ_ACE.DAT
-  [ "$(basename "$program")" = tzroster ] && description=KVQ_ROS.DAT
+  description="$(description_of "$program")"
   rm -rf "$work/folder" && mkdir "$work/folder"
   cp "$data/$description" "$work/folder/"
   (cd "$work/folder" && "$program" --descriptions >"$work/out" 2>"$work/err") ||
@@ -94,8 +87,4 @@ for program in "$ace" "$roster"; do
   grep -q "^line " "$work/out" && fail "$description as shipped: $(grep "^line " "$work/out")"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "every description file is checked as the editor reads it"
+finish "every description file is checked as the editor reads it"

@@ -4,16 +4,9 @@
 # or holding escape codes. Every such byte must arrive as \xNN, valid UTF-8 text as it is, and
 # each note on a line of its own.
 # Usage: diagnostics.sh KVQ_ACE TZROSTER DATA_DIR
-set -uo pipefail
+# shellcheck source=tests/programs/prologue.sh
+source "$(dirname "$0")/prologue.sh"
 ace=$1 roster=$2 data=$3
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # The folder: set the window title, clear the screen, conceal, a newline that would forge a
 # second note, a raw CSI, CSI in UTF-8 form, a Latin-1 byte and a valid "é".
@@ -65,8 +58,4 @@ else
   echo "script(1) is missing: the TERM cases are skipped"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "every outside text on stderr is escaped"
+finish "every outside text on stderr is escaped"
