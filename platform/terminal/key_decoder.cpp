@@ -296,7 +296,7 @@ std::size_t DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<PcKe
   const auto b = static_cast<unsigned char>(in[0]);
   if (b == kEsc) return DecodeEscape(decoder, in, keys);
   if (b == 127) {
-    keys.push_back(CharKey(kCharBackspace));  // 8 on the PC, whichever code the terminal sends
+    keys.push_back(CharKey(kCharBackspace));  // the editor sees 8 for any Backspace code
   } else if (b == 0) {
     keys.push_back(ExtendedKey(3));  // Ctrl-@
   } else if (b < 0x80) {
