@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/escape.h"
 #include "platform/program.h"
 
 namespace core {
@@ -20,18 +21,9 @@ std::string Printed(const char* format, auto... values) {
 }
 
 // A text from the file as it can go to a terminal: printable ASCII as it is, any other byte as
-// \xNN.
+// \xNN (the texts are in the game's code page, not UTF-8).
 std::string Shown(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += c;
-    } else {
-      shown += Printed("\\x%02X", static_cast<unsigned>(byte));
-    }
-  }
-  return shown;
+  return platform::EscapeToAscii(text);
 }
 
 std::string Quoted(std::string_view text) {

@@ -31,6 +31,10 @@ std::string HexByte(std::uint8_t value) {
   return {kDigits[value >> 4], kDigits[value & 15]};
 }
 
+bool IsHexDigit(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
 std::int32_t HexValue(std::string_view text) {
   std::int32_t value = 0;
   for (char c : text) {

@@ -19,6 +19,8 @@ int GridColumn(int k);
 std::string OffsetLabel(int k);
 // Two upper-case hexadecimal digits of a byte value ("0A").
 std::string HexByte(std::uint8_t value);
+// One of the digits a cell and an entry are written in: 0-9 and upper-case A-F.
+bool IsHexDigit(int c);
 // A text of the digits 0-9 and A-F as a number; an empty text gives 0.
 std::int32_t HexValue(std::string_view text);
 

@@ -19,13 +19,9 @@ std::string Printed(const char* format, auto... values) {
   return text;
 }
 
-bool IsCellDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // The value of a cell's two hexadecimal characters; nothing for any other text.
 std::optional<std::uint8_t> CellValue(std::string_view text) {
-  if (text.size() != 2 || !IsCellDigit(text[0]) || !IsCellDigit(text[1])) return std::nullopt;
+  if (text.size() != 2 || !IsHexDigit(text[0]) || !IsHexDigit(text[1])) return std::nullopt;
   return static_cast<std::uint8_t>(HexValue(text));
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/grid.h"
+#include "platform/escape.h"
 
 namespace core {
 namespace {
@@ -71,18 +72,8 @@ bool SameByte(const JournalEntry& a, const JournalEntry& b) {
 }  // namespace
 
 std::string Escaped(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-      text += escaped;
-    }
-  }
-  return text;
+  // The backslash too, so that an escaped field reads back as the bytes it came from.
+  return platform::EscapeToAscii(bytes, "\\");
 }
 
 void StampEntry(JournalEntry& entry) {

@@ -77,10 +77,6 @@ int NextOffsetOf(PromptMove move, int k, int recordLength) {
   return kEndValueEntry;
 }
 
-bool IsHexDigit(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // The character a key types into the field; 0 (no digit, no Backspace) for a key of two
 // characters.
 int TypedCode(const KeyToken& token) {

@@ -44,6 +44,12 @@ std::size_t PrintableLength(std::string_view text) {
   return length;
 }
 
+void AppendEscaped(std::uint8_t byte, std::string& shown) {
+  char escaped[5];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+  shown += escaped;
+}
+
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text) {
@@ -56,10 +62,22 @@ std::string EscapeForTerminal(std::string_view text) {
       text.remove_prefix(length);
       continue;
     }
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(ByteAt(text, 0)));
-    shown += escaped;
+    AppendEscaped(ByteAt(text, 0), shown);
     text.remove_prefix(1);
+  }
+  return shown;
+}
+
+std::string EscapeToAscii(std::string_view bytes, std::string_view alsoEscaped) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F && alsoEscaped.find(c) == std::string_view::npos) {
+      shown += c;
+    } else {
+      AppendEscaped(byte, shown);
+    }
   }
   return shown;
 }

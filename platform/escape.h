@@ -15,4 +15,9 @@ namespace platform {
 // outside text only through this function.
 std::string EscapeForTerminal(std::string_view text);
 
+// The bytes as printable ASCII: every other byte, and each byte listed in alsoEscaped, as \xNN.
+// For texts that are not UTF-8 (names and descriptions in the game's code page) and for fields
+// that must read back byte for byte.
+std::string EscapeToAscii(std::string_view bytes, std::string_view alsoEscaped = {});
+
 }  // namespace platform

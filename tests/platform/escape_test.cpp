@@ -42,4 +42,11 @@ TEST(EscapeTest, ControlsAndInvalidUtf8AreEscapedPrintableTextPasses) {
   }
 }
 
+TEST(EscapeTest, ToAsciiKeepsOnlyPrintableAsciiAndEscapesWhatItIsAskedTo) {
+  // UTF-8 is no exception here: the texts it serves are in the game's code page.
+  EXPECT_EQ(platform::EscapeToAscii(std::string("Pilot\\ \xC4\xE9\x00\x7F", 11)),
+            "Pilot\\ \\xC4\\xE9\\x00\\x7F");
+  EXPECT_EQ(platform::EscapeToAscii("a\\b\tc", "\\"), "a\\x5Cb\\x09c");
+}
+
 }  // namespace
