@@ -93,15 +93,22 @@ def case_startup(args, work):
         pane.close()
 
 
+def open_entry_with(pane, screen, digit):
+    """Opens value entry on offset 1 and types one digit, seen on the prompt row; returns the
+    offset's old text."""
+    old = grid_cell(screen, 1)
+    pane.send("Enter")
+    pane.wait_text("Change from %s to .." % old)
+    pane.send(digit)
+    pane.wait_text("Change from %s to %s." % (old, digit))
+    return old
+
+
 def type_new_value(pane, screen):
     """Opens value entry on offset 1 and types a value other than the one shown, digit by digit,
     each seen on the prompt row; returns the old and the new text. Enter is left to the caller."""
-    old = grid_cell(screen, 1)
-    new = "3F" if old != "3F" else "40"
-    pane.send("Enter")
-    pane.wait_text("Change from %s to .." % old)
-    pane.send(new[0])
-    pane.wait_text("Change from %s to %s." % (old, new[0]))
+    new = "3F" if grid_cell(screen, 1) != "3F" else "40"
+    old = open_entry_with(pane, screen, new[0])
     pane.send(new[1])
     pane.wait_text("Change from %s to %s " % (old, new))
     return old, new
@@ -199,12 +206,7 @@ def case_shift_tab_backspace(args, work):
     before = file_bytes(os.path.join(work, "ACE.DAT"))
     pane = start_ace(args, work, "keys")
     try:
-        screen = load_first_pilot(pane)
-        old = grid_cell(screen, 1)
-        pane.send("Enter")
-        pane.wait_text("Change from %s to .." % old)
-        pane.send("3")
-        pane.wait_text("Change from %s to 3." % old)
+        old = open_entry_with(pane, load_first_pilot(pane), "3")
         pane.send("BSpace")
         pane.wait_text("Change from %s to .. " % old)
         pane.send("3")
@@ -1088,12 +1090,7 @@ def case_split_sequence(args, work):
     before = file_bytes(data)
     pane = start_ace(args, work, "split")
     try:
-        screen = load_first_pilot(pane)
-        old = grid_cell(screen, 1)
-        pane.send("Enter")
-        pane.wait_text("Change from %s to .." % old)
-        pane.send("3")
-        pane.wait_text("Change from %s to 3." % old)
+        old = open_entry_with(pane, load_first_pilot(pane), "3")
         send_split_ctrl_left(pane)
         time.sleep(0.3)
         screen = pane.screen()
