@@ -10,15 +10,16 @@ namespace {
 std::array<std::string, 2>& lines = platformState.run.belowLines;
 const std::string kNoLine;
 
-std::string Cut(std::string_view text) {
-  return std::string(text.substr(0, static_cast<std::size_t>(kColumns)));
+// Keeps the first kColumns characters; the line's buffer is reused from key to key.
+void Cut(std::string_view text, std::string& line) {
+  line.assign(text.substr(0, static_cast<std::size_t>(kColumns)));
 }
 
 }  // namespace
 
 void SetLinesBelowScreen(std::string_view first, std::string_view second) {
-  lines[0] = Cut(first);
-  lines[1] = Cut(second);
+  Cut(first, lines[0]);
+  Cut(second, lines[1]);
 }
 
 const std::string& LineBelowScreen(int i) {

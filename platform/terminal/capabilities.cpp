@@ -160,7 +160,6 @@ bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps) {
   FillColors(colors, setaf, setab, caps);
   if (colors == ColorMode::kPalette256) {
     caps.reverse = TerminfoString("rev");
-    caps.reverseHighlight = !caps.reverse.empty();
     // Where standout is reverse video and ends with the sequence that ends reverse video alone,
     // that is used; otherwise sgr0 ends it.
     const std::string exitStandout = TerminfoString("rmso");

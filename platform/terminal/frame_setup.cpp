@@ -56,7 +56,8 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
       look = PaletteLook(w.caps.colors, fg, bg);
       // A dark color on light grey as the reverse of light grey on it: "rev" is shorter than
       // the two colors where those take many bytes.
-      if (w.caps.reverseHighlight && bg == 7 && fg < 8 && look.fg >= 0) {
+      if (w.caps.colors == ColorMode::kPalette256 && !w.caps.reverse.empty() && bg == 7 && fg < 8 &&
+          look.fg >= 0) {
         look = PaletteLook(w.caps.colors, 7, fg);
         look.reverse = true;
       }

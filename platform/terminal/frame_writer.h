@@ -49,7 +49,6 @@ struct Capabilities {                     // NOLINT(bugprone-reserved-identifier
   std::string reverse;        // "rev": shows the highlighted cell with ColorMode::kNone
   std::string exitReverse;    // ends reverse video alone ("rmso" where standout is "rev"); may be
                               // empty
-  bool reverseHighlight = false;  // a light grey background shows as reverse video of its colors
   std::string enterAcs, exitAcs;  // "smacs", "rmacs": needed when a glyph is line drawing
   std::string enableAcs;          // "enacs": designates the line-drawing set; may be empty
   ColorMode colors = ColorMode::kNone;

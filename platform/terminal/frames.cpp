@@ -14,8 +14,6 @@
 #include "platform/terminal/signals.h"
 
 namespace platform::terminal {
-namespace {
-
 void WriteOut(const ScreenState& screen, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -32,6 +30,8 @@ void WriteOut(const ScreenState& screen, std::string_view bytes) {
     }
   }
 }
+
+namespace {
 
 // Sends what the writer made; the first bytes of the session go with the modes in one write.
 void Send(ScreenState& screen, const std::string& bytes) {
@@ -94,8 +94,6 @@ void PresentFrame(ScreenState& screen, const Frame& next) {
   }
   std::memcpy(screen.shown.cells, next.cells, sizeof next.cells);
   screen.shown.rows = next.rows;
-  screen.shown.cursorRow = next.cursorRow;
-  screen.shown.cursorColumn = next.cursorColumn;
   screen.frameValid = true;
 }
 

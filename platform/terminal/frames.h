@@ -51,6 +51,9 @@ struct ScreenState {
   bool cursesExactPairs = false;  // enough color pairs to leave pair 0 (the terminal's own) unused
 };
 
+// Writes bytes whole to the sink, waiting while a non-blocking terminal is full; stops where the
+// terminal went away (reading reports the hangup).
+void WriteOut(const ScreenState& screen, std::string_view bytes);
 // Sends the cells that changed since the last frame and places the cursor; the first frame also
 // puts the terminal in the session's modes. Nothing while too small or in the background.
 void PresentFrame(ScreenState& screen, const Frame& next);

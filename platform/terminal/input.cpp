@@ -56,6 +56,13 @@ int WaitMs(const InputState& input, double nowMs, int capMs) {
   return timeoutMs;
 }
 
+// Counts the keys of the open run; the first is kept, to be given if the run stays one key.
+void CountRunKeys(KeyReader& reader, const std::vector<PcKey>& keys) {
+  for (const PcKey& key : keys) {
+    if (++reader.runKeys == 1) reader.runKey = key;
+  }
+}
+
 }  // namespace
 
 double NowMs() {
@@ -119,9 +126,7 @@ void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys) {
     DecodeTimeout(decoder, settled);
     decoder.pending.clear();
   }
-  for (const PcKey& key : settled) {
-    if (++reader.runKeys == 1) reader.runKey = key;
-  }
+  CountRunKeys(reader, settled);
   if (reader.runOpen && decoder.pending.empty() && !decoder.pasting &&
       nowMs >= reader.lastBytesMs + kRunGapMs) {
     reader.runOpen = false;
@@ -145,9 +150,7 @@ void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vec
   if (!wasSkipping && decoder.skipping != Skip::kNothing) reader.skipSinceMs = nowMs;
   if (decoder.pasteBegan) reader.runDropped = true;
   decoder.pasteBegan = false;
-  for (const PcKey& key : got) {
-    if (++reader.runKeys == 1) reader.runKey = key;
-  }
+  CountRunKeys(reader, got);
   reader.lastBytesMs = nowMs;
 }
 

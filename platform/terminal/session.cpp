@@ -174,9 +174,7 @@ void SetUpSession(terminal::ScreenState& screen) {
     screen.path = terminal::DrawingPath::kCurses;
     if (!terminal::StartCursesScreen(screen)) RefuseTerminalType();
     screen.modesOff = strings.modesOff;
-    if (write(screen.sink, strings.modesOn.data(), strings.modesOn.size()) < 0) {
-      // A terminal that takes no bytes shows no session either; reading reports the hangup.
-    }
+    terminal::WriteOut(screen, strings.modesOn);
   }
   screen.resumeBytes = strings.enter;
   screen.leaveBytes = strings.leave;
