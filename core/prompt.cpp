@@ -139,10 +139,7 @@ std::string WriteBack(const EditorProfile& profile, LoopState& state, std::uint8
       profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset;
   const auto shown = static_cast<std::uint8_t>(HexValue(state.CellText));
   platform::CheckByteAt(file, offset, shown);
-  // An ending signal waits until the entry and the byte are both on the disk.
-  platform::BeginCritical();
-  std::string journalFailure = JournalChange(profile, state, offset, shown, value);
-  platform::WriteByteAt(file, offset, value);
+  std::string journalFailure = WriteJournaled(profile, state, file, offset, shown, value);
   platform::CloseByteFile(file);
   return journalFailure;
 }

@@ -65,6 +65,17 @@ std::string Append(RunJournal& journal, const JournalEntry& entry) {
   return reason;
 }
 
+// Appends entry to the journal, synced, then writes its new value at its file offset. An ending
+// signal waits from before the entry until the byte is on the disk. Returns why the journal could
+// not take the entry, or an empty text; the byte is written either way.
+std::string AppendThenWrite(RunJournal& journal, const JournalEntry& entry,
+                            platform::ByteFile& file) {
+  platform::BeginCritical();
+  std::string reason = Append(journal, entry);
+  platform::WriteByteAt(file, entry.FileOffset, entry.NewValue);
+  return reason;
+}
+
 JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program) {
   JournalEntry undo = change;
   StampEntry(undo);
@@ -160,8 +171,8 @@ void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_
   platform::SetReadOnlyData(options.ReadOnly);
 }
 
-std::string JournalChange(const EditorProfile& profile, LoopState& state, std::int64_t fileOffset,
-                          std::uint8_t oldValue, std::uint8_t newValue) {
+std::string WriteJournaled(const EditorProfile& profile, LoopState& state, platform::ByteFile& file,
+                           std::int64_t fileOffset, std::uint8_t oldValue, std::uint8_t newValue) {
   JournalEntry entry;
   StampEntry(entry);
   entry.Program = state.Journal.Program;
@@ -173,7 +184,7 @@ std::string JournalChange(const EditorProfile& profile, LoopState& state, std::i
   entry.FileOffset = fileOffset;
   entry.OldValue = oldValue;
   entry.NewValue = newValue;
-  const std::string reason = Append(state.Journal, entry);
+  const std::string reason = AppendThenWrite(state.Journal, entry, file);
   if (!reason.empty()) return ShortReason(reason);
   state.Journal.Changes.push_back({entry, profile.RecordBaseOf(profile.Context, state.EntryIndex)});
   return "";
@@ -206,10 +217,7 @@ void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descript
             "", name);
     return;
   }
-  // An ending signal waits until the entry and the byte are both on the disk.
-  platform::BeginCritical();
-  const std::string reason = Append(journal, UndoEntryOf(e, journal.Program));
-  platform::WriteByteAt(file, e.FileOffset, e.OldValue);
+  const std::string reason = AppendThenWrite(journal, UndoEntryOf(e, journal.Program), file);
   platform::CloseByteFile(file);
   journal.Changes.pop_back();
 

@@ -21,11 +21,12 @@ namespace core {
 void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_view dataName,
                      std::string_view recordWord, const RunOptions& options);
 
-// Appends the entry for a change about to be written at fileOffset of the loaded record, synced.
-// Returns an empty text when it is in the journal (U can then take it back), otherwise the short
-// reason to show on row 22; the long one goes to standard error at the end. Never fails the edit.
-std::string JournalChange(const EditorProfile& profile, LoopState& state, std::int64_t fileOffset,
-                          std::uint8_t oldValue, std::uint8_t newValue);
+// Appends the entry for a change at fileOffset of the loaded record, synced, then writes newValue
+// there in file; an ending signal waits until both are on the disk. Returns an empty text when
+// the entry is in the journal (U can then take it back), otherwise the short reason to show on
+// row 22; the long one goes to standard error at the end. A journal failure never stops the write.
+std::string WriteJournaled(const EditorProfile& profile, LoopState& state, platform::ByteFile& file,
+                           std::int64_t fileOffset, std::uint8_t oldValue, std::uint8_t newValue);
 
 // U in the grid: takes back the newest change of this run not yet taken back, when its byte still
 // holds the value the change wrote, and says on row 22 what happened.
