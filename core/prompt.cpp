@@ -154,17 +154,11 @@ void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::strin
   platform::SetCursor(kMessageRow, 1);
   const std::string journalFailure = WriteBack(profile, state, b);
 
-  platform::SetCursor(kMessageRow, 1);
-  Label("Offset ");
-  Value(OffsetLabel(k));
-  Label(" changed from ");
-  Value(state.CellText);
-  Label(" to ");
-  Value(digits);
+  const int column = ShowChange(" changed from ", k, state.CellText, digits);
   if (!journalFailure.empty()) {
-    // The message is 32 characters; the rest of row 22 says why this change cannot be undone.
+    // The rest of row 22 says why this change cannot be undone.
     std::string why = "; no undo: " + journalFailure;
-    why.resize(kScreenWidth - 32, ' ');
+    why.resize(static_cast<std::size_t>(kScreenWidth + 1) - static_cast<std::size_t>(column), ' ');
     Label(why);
   }
   state.CellText = digits;

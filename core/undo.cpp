@@ -162,6 +162,21 @@ std::string Where(const JournalEntry& e) {
 
 }  // namespace
 
+int ShowChange(std::string_view changed, int offset, std::string_view from, std::string_view to) {
+  const std::string label = OffsetLabel(offset);
+  const std::pair<int, std::string_view> pieces[] = {
+      {LabelColor, "Offset "}, {HighlightColor, label}, {LabelColor, changed},
+      {HighlightColor, from},  {LabelColor, " to "},    {HighlightColor, to}};
+  int column = 1;
+  platform::SetCursor(kMessageRow, column);
+  for (const auto& [color, text] : pieces) {
+    platform::SetColors(color);
+    platform::WriteText(text);
+    column += static_cast<int>(text.size());
+  }
+  return column;
+}
+
 void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_view dataName,
                      std::string_view recordWord, const RunOptions& options) {
   journal.Program = std::string(program);
@@ -224,19 +239,8 @@ void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descript
   // "Offset 012 changed back from 3F to 28", labels and values in their colors as in the change
   // message, then the record's name when it is not the one shown.
   Message("");
-  platform::SetCursor(kMessageRow, 1);
-  const std::pair<int, std::string> pieces[] = {{LabelColor, "Offset "},
-                                                {HighlightColor, OffsetLabel(e.RecordOffset)},
-                                                {LabelColor, " changed back from "},
-                                                {HighlightColor, HexByte(e.NewValue)},
-                                                {LabelColor, " to "},
-                                                {HighlightColor, HexByte(e.OldValue)}};
-  int column = 1;
-  for (const auto& [color, text] : pieces) {
-    platform::SetColors(color);
-    PutText(kMessageRow, column, text);
-    column += static_cast<int>(text.size());
-  }
+  const int column =
+      ShowChange(" changed back from ", e.RecordOffset, HexByte(e.NewValue), HexByte(e.OldValue));
   std::string tail = name;
   if (!reason.empty()) tail += "; not in the journal: " + ShortReason(reason);
   platform::SetColors(LabelColor);

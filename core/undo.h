@@ -28,6 +28,10 @@ void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_
 std::string WriteJournaled(const EditorProfile& profile, LoopState& state, platform::ByteFile& file,
                            std::int64_t fileOffset, std::uint8_t oldValue, std::uint8_t newValue);
 
+// Row 22 from column 1: "Offset 012", then changed (" changed from " or " changed back from "),
+// then from, " to " and to, labels and values in their colors. Returns the column after it.
+int ShowChange(std::string_view changed, int offset, std::string_view from, std::string_view to);
+
 // U in the grid: takes back the newest change of this run not yet taken back, when its byte still
 // holds the value the change wrote, and says on row 22 what happened.
 void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descriptions,
