@@ -74,12 +74,11 @@ struct RunChange {
 
 // The journal as one run uses it, owned by the program's start-up inside the loop state.
 struct RunJournal {
-  std::string Program;       // the command's name, "kvq-ace"
-  std::string DataName;      // the data file as the program names it, "ACE.DAT"
-  std::string RecordWord;    // "pilot" or "entry"
-  bool ReadOnly = false;     // -R: nothing is written, the journal is not touched
-  bool CreatedTold = false;  // the notice of a created data file was shown
-  std::string Failure;       // why the journal could not be written last, or empty
+  std::string Program;        // the command's name, "kvq-ace"
+  std::string DataName;       // the data file as the program names it, "ACE.DAT"
+  std::string RecordWord;     // "pilot" or "entry"
+  bool CreatedTold = false;   // the notice of a created data file was shown
+  bool FailureNoted = false;  // a failure to write the journal is noted for the end of the run
   std::vector<RunChange> Changes;
 };
 

@@ -9,6 +9,7 @@
 #include "core/prompt.h"
 #include "core/undo.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace core {
 namespace {
@@ -116,7 +117,7 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
         state.CursorOffset = profile.SkipOffset + 1;
         MoveCursor(state, state.CursorOffset, descriptions[state.CursorOffset], true);
         InspectCursor(profile, state);
-      } else if (state.Journal.ReadOnly) {
+      } else if (platform::ReadOnlyData()) {
         ShowReadOnlyRefusal();
       } else {
         ValueEntry(profile, descriptions, state);

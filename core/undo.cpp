@@ -49,13 +49,13 @@ void Message(std::string_view label, std::string_view value = {}, std::string_vi
   }
 }
 
+// The first failure of the run is noted for standard error at the end.
 void NoteFailure(RunJournal& journal, const std::string& reason) {
-  if (journal.Failure.empty()) {
-    platform::NoteAtExit(journal.Program + ": the change journal could not be written (" +
-                         platform::EscapeForTerminal(reason) +
-                         "); undo is not available for those changes\n");
-  }
-  journal.Failure = reason;
+  if (journal.FailureNoted) return;
+  journal.FailureNoted = true;
+  platform::NoteAtExit(journal.Program + ": the change journal could not be written (" +
+                       platform::EscapeForTerminal(reason) +
+                       "); undo is not available for those changes\n");
 }
 
 std::string Append(RunJournal& journal, const JournalEntry& entry) {
@@ -182,7 +182,6 @@ void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_
   journal.Program = std::string(program);
   journal.DataName = std::string(dataName);
   journal.RecordWord = std::string(recordWord);
-  journal.ReadOnly = options.ReadOnly;
   platform::SetReadOnlyData(options.ReadOnly);
 }
 
@@ -208,7 +207,7 @@ std::string WriteJournaled(const EditorProfile& profile, LoopState& state, platf
 void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descriptions,
                 LoopState& state) {
   RunJournal& journal = state.Journal;
-  if (journal.ReadOnly) {
+  if (platform::ReadOnlyData()) {
     ShowReadOnlyRefusal();
     return;
   }
@@ -254,7 +253,7 @@ void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descript
 void ShowLoadNotices(LoopState& state, const platform::ByteFile& file) {
   RunJournal& journal = state.Journal;
   PutText(kMessageRow, 1, std::string(kScreenWidth, ' '));
-  if (journal.ReadOnly) return;
+  if (platform::ReadOnlyData()) return;
   if (!journal.CreatedTold && platform::CreatedAnyFile()) {
     journal.CreatedTold = true;
     Message(journal.DataName + " was not in this folder: created it empty");
