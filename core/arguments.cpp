@@ -119,19 +119,10 @@ std::string HelpText(const ProgramFacts& facts) {
 }
 
 // Writes text to stdout; a full disk or a closed pipe makes the status 1, not a silent 0. A reader
-// that has gone (a pipe closed early) ends it quietly with that status: SIGPIPE, which would end
-// the process with 141, is ignored for the write.
+// that has gone (a pipe closed early) ends it quietly with that status.
 int WriteOut(const ProgramFacts& facts, const std::string& text) {
-  struct sigaction ignore {};
-  struct sigaction before {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &before);
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  const bool flushed = std::fflush(stdout) == 0;
-  const int reason = errno;
-  sigaction(SIGPIPE, &before, nullptr);
-  if (written && flushed) return 0;
+  int reason = 0;
+  if (WriteToStdout(text, reason)) return 0;
   if (reason != EPIPE) {
     std::fprintf(stderr, "%s: write error: %s\n", std::string(facts.Name).c_str(),
                  platform::EscapeForTerminal(std::strerror(reason)).c_str());
@@ -141,13 +132,21 @@ int WriteOut(const ProgramFacts& facts, const std::string& text) {
 
 }  // namespace
 
-int WriteStdout(const ProgramFacts& facts, const std::string& text) {
-  return WriteOut(facts, text);
+bool WriteToStdout(const std::string& text, int& error) {
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &before);
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  const bool flushed = std::fflush(stdout) == 0;
+  error = errno;
+  sigaction(SIGPIPE, &before, nullptr);
+  return written && flushed;
 }
 
-std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts) {
-  RunOptions options;
-  return AnswerArguments(argc, argv, facts, options);
+int WriteStdout(const ProgramFacts& facts, const std::string& text) {
+  return WriteOut(facts, text);
 }
 
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
@@ -175,9 +174,7 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, const Prog
   switch (Classify(request)) {
     case Request::kHelp: return WriteOut(facts, HelpText(facts));
     case Request::kHistory: return PrintHistory(facts);
-    case Request::kDescriptions:
-      if (facts.CheckDescriptions) return facts.CheckDescriptions();
-      return WriteOut(facts, std::string(facts.Name) + " " + std::string(facts.Version) + "\n");
+    case Request::kDescriptions: return facts.CheckDescriptions();
     case Request::kUndo:
       if (first > 1) {
         std::fputs((std::string(facts.Name) + ": -R writes nothing, so it cannot go with " +

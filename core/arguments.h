@@ -17,7 +17,8 @@ struct ProgramFacts {
   std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"
   std::string_view Record;           // what the picker loads, "pilot"
   std::string_view PickerLetters;    // letters that jump in the picker, or empty
-  // --descriptions: checks the description file and returns the exit status.
+  // --descriptions: checks the description file and returns the exit status; every program
+  // sets it.
   int (*CheckDescriptions)() = nullptr;
 };
 
@@ -34,10 +35,12 @@ struct RunOptions {
 // undo.h); -R/--read-only sets options.ReadOnly and lets the editor start.
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
                                    RunOptions& options);
-std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts);
 
 // Writes text to stdout: 0, or 1 when stdout cannot take it (the reason on stderr; a closed pipe
 // ends it quietly).
 int WriteStdout(const ProgramFacts& facts, const std::string& text);
+// Writes text to stdout and flushes it, with SIGPIPE ignored for the write so that a reader that
+// has gone does not end the process. false when not all of it got there; error then holds why.
+bool WriteToStdout(const std::string& text, int& error);
 
 }  // namespace core

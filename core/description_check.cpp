@@ -1,10 +1,9 @@
 #include "core/description_check.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <optional>
 
+#include "core/arguments.h"
 #include "platform/escape.h"
 #include "platform/program.h"
 
@@ -177,13 +176,8 @@ int PrintDescriptionCheck(const EditorProfile& profile, ShownDescriptions shown)
   if (!check.Offsets.empty() && !check.Findings.empty()) out += "\n";
   for (const std::string& line : check.Findings) out += line + "\n";
   // A reader that has gone (a pipe closed early) makes the status 1, not a death by SIGPIPE.
-  struct sigaction ignore {};
-  struct sigaction before {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &before);
-  const bool written = std::fputs(out.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  sigaction(SIGPIPE, &before, nullptr);
+  int error = 0;
+  const bool written = WriteToStdout(out, error);
   platform::WriteExitNotes();
   return written ? status : 1;
 }
