@@ -3,17 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/grid.h"
 #include "platform/files.h"
 
 namespace core {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

@@ -35,6 +35,13 @@ bool IsHexDigit(int c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 std::int32_t HexValue(std::string_view text) {
   std::int32_t value = 0;
   for (char c : text) {

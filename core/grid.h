@@ -21,6 +21,8 @@ std::string OffsetLabel(int k);
 std::string HexByte(std::uint8_t value);
 // One of the digits a cell and an entry are written in: 0-9 and upper-case A-F.
 bool IsHexDigit(int c);
+// The value of one hexadecimal digit of either case, or -1 for any other byte.
+int HexDigit(char c);
 // A text of the digits 0-9 and A-F as a number; an empty text gives 0.
 std::int32_t HexValue(std::string_view text);
 
