@@ -79,15 +79,38 @@ int CheckDescriptions() {
   return core::PrintDescriptionCheck(AceProfile(picker), nullptr);
 }
 
-void Start() {
-  StartWith(core::RunOptions{});
+core::ProgramFacts Facts(std::string_view version) {
+  // "B C D ...": the picker letters in list order, each once, as the help text names them.
+  static const std::string letters = [] {
+    std::string list;
+    for (const AceRow& row : AceTable) {
+      if (list.find(row.Letter) != std::string::npos) continue;
+      if (!list.empty()) list += ' ';
+      list += row.Letter;
+    }
+    return list;
+  }();
+  return {
+      .Name = "kvq-ace",
+      .Version = version,
+      .Edits = "the 93-byte pilot records of ACE.DAT",
+      .DataFile = DataFileName,
+      .DescriptionFile = DescriptionFileName,
+      .Record = "pilot",
+      .PickerLetters = letters,
+      .CheckDescriptions = CheckDescriptions,
+  };
 }
 
-void StartWith(const core::RunOptions& options) {
+void Start() {
+  StartWith(Facts({}), core::RunOptions{});
+}
+
+void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options) {
   platform::SetModuleName("KVQ-ACE ");
   // Before any file is opened: with -R nothing may be created.
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, "kvq-ace", DataFileName, "pilot", options);
+  core::BeginRunJournal(state.Journal, facts, options);
   PickerState picker;
   const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

@@ -177,11 +177,10 @@ int ShowChange(std::string_view changed, int offset, std::string_view from, std:
   return column;
 }
 
-void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_view dataName,
-                     std::string_view recordWord, const RunOptions& options) {
-  journal.Program = std::string(program);
-  journal.DataName = std::string(dataName);
-  journal.RecordWord = std::string(recordWord);
+void BeginRunJournal(RunJournal& journal, const ProgramFacts& facts, const RunOptions& options) {
+  journal.Program = std::string(facts.Name);
+  journal.DataName = std::string(facts.DataFile);
+  journal.RecordWord = std::string(facts.Record);
   platform::SetReadOnlyData(options.ReadOnly);
 }
 

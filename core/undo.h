@@ -16,10 +16,8 @@ namespace core {
 
 // Sets up the run's journal for a program and its options; with ReadOnly, data files are opened
 // for reading only from now on.
-// program is the command's name, dataName the data file as the program names it, recordWord
-// what a record is called ("pilot").
-void BeginRunJournal(RunJournal& journal, std::string_view program, std::string_view dataName,
-                     std::string_view recordWord, const RunOptions& options);
+// The program's name, data file and record word come from facts.
+void BeginRunJournal(RunJournal& journal, const ProgramFacts& facts, const RunOptions& options);
 
 // Appends the entry for a change at fileOffset of the loaded record, synced, then writes newValue
 // there in file; an ending signal waits until both are on the disk. Returns an empty text when

@@ -90,15 +90,28 @@ int CheckDescriptions() {
   return core::PrintDescriptionCheck(RosterProfile(roster), ShareNameDescription);
 }
 
-void Start() {
-  StartWith(core::RunOptions{});
+core::ProgramFacts Facts(std::string_view version) {
+  return {
+      .Name = "tzroster",
+      .Version = version,
+      .Edits = "the 124-byte entries of ROSTER.DAT",
+      .DataFile = ReadFileName,
+      .DescriptionFile = DescriptionFileName,
+      .Record = "entry",
+      .PickerLetters = "",
+      .CheckDescriptions = CheckDescriptions,
+  };
 }
 
-void StartWith(const core::RunOptions& options) {
+void Start() {
+  StartWith(Facts({}), core::RunOptions{});
+}
+
+void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options) {
   platform::SetModuleName("TZROSTER");
   // Before any file is opened: with -R nothing may be created.
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, "tzroster", ReadFileName, "entry", options);
+  core::BeginRunJournal(state.Journal, facts, options);
   RosterState roster;
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

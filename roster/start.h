@@ -2,6 +2,8 @@
 // command loop.
 #pragma once
 
+#include <string_view>
+
 #include "core/arguments.h"
 #include "core/descriptions.h"
 #include "core/profile.h"
@@ -13,12 +15,15 @@ namespace roster {
 // RecordBaseOf.
 core::EditorProfile RosterProfile(RosterState& roster);
 
+// What the command line and the journal say of tzroster; version is the project version.
+core::ProgramFacts Facts(std::string_view version);
+
 // Reads KVQ_ROS.DAT, draws the screen, scans ROSTER.DAT, runs the first pick and then the command
 // loop; ends only through the program end (Alt-Q) or the error report. Its state lives as long as
 // the run.
 [[noreturn]] void Start();
 // The same with the command line's options (-R).
-[[noreturn]] void StartWith(const core::RunOptions& options);
+[[noreturn]] void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options);
 
 // The texts as the editor shows them: the sixteen name bytes share the text of the first.
 void ShareNameDescription(core::OffsetDescriptions& texts);
