@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <tuple>
 
 #include "core/grid.h"
 #include "platform/escape.h"
@@ -56,10 +58,6 @@ std::optional<long long> Number(std::string_view field, int base = 10) {
 std::optional<std::uint8_t> HexPair(std::string_view field) {
   if (field.size() != 2 || HexDigit(field[0]) < 0 || HexDigit(field[1]) < 0) return std::nullopt;
   return static_cast<std::uint8_t>(HexDigit(field[0]) * 16 + HexDigit(field[1]));
-}
-
-bool SameByte(const JournalEntry& a, const JournalEntry& b) {
-  return a.FileOffset == b.FileOffset && a.Identity == b.Identity;
 }
 
 }  // namespace
@@ -146,20 +144,30 @@ std::vector<JournalEntry> EntriesOf(const std::vector<std::string>& lines,
 std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
                                     const std::vector<std::optional<std::uint8_t>>& current) {
   std::vector<EntryState> states(entries.size());
+  // Newest first: what the next entry for the same byte found there, once one has been seen.
+  using Byte = std::tuple<std::uint64_t, std::uint64_t, std::int64_t>;
+  std::map<Byte, std::uint8_t> foundAfter;
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    const JournalEntry& e = entries[i];
+    const Byte byte{e.Identity.device, e.Identity.inode, e.FileOffset};
+    std::optional<std::uint8_t> after;
+    if (const auto found = foundAfter.find(byte); found != foundAfter.end()) {
+      after = found->second;
+    } else if (i < current.size()) {
+      after = current[i];
+    }
+    states[i].Applied = !(after && *after == e.OldValue && e.OldValue != e.NewValue);
+    foundAfter[byte] = e.OldValue;
+  }
+  // An applied undo marks every earlier entry with the Id it takes back.
+  std::multimap<std::string_view, std::size_t> earlier;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const JournalEntry& e = entries[i];
-    std::optional<std::uint8_t> after;
-    for (std::size_t j = i + 1; j < entries.size() && !after; ++j) {
-      if (SameByte(entries[j], e)) after = entries[j].OldValue;
+    if (e.Kind == EntryKind::kUndo && states[i].Applied) {
+      const auto [first, last] = earlier.equal_range(e.Undoes);
+      for (auto undone = first; undone != last; ++undone) states[undone->second].Undone = true;
     }
-    if (!after && i < current.size()) after = current[i];
-    states[i].Applied = !(after && *after == e.OldValue && e.OldValue != e.NewValue);
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].Kind != EntryKind::kUndo || !states[i].Applied) continue;
-    for (std::size_t j = 0; j < i; ++j) {
-      if (entries[j].Id == entries[i].Undoes) states[j].Undone = true;
-    }
+    earlier.emplace(e.Id, i);
   }
   return states;
 }

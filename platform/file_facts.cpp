@@ -5,6 +5,15 @@
 #include "platform/file_seam.h"
 
 namespace platform {
+namespace {
+
+PeekedByte Failed(int error) {
+  PeekedByte peeked;
+  peeked.error = error;
+  return peeked;
+}
+
+}  // namespace
 
 FileFacts FileFactsOf(std::string_view name) {
   FileFacts facts;
@@ -24,16 +33,28 @@ FileFacts FileFactsOf(std::string_view name) {
   return facts;
 }
 
-std::optional<std::uint8_t> PeekByteAt(std::string_view name, std::int64_t offset) {
-  if (offset < 0) return std::nullopt;
+PeekedByte PeekIdentifiedByteAt(std::string_view name, std::int64_t offset) {
+  if (offset < 0) return Failed(EINVAL);
   const std::string path = ResolveFileName(name);
-  if (!LookAtPath(path).regular) return std::nullopt;
+  const FileLook before = LookAtPath(path);
+  if (!before.regular) return Failed(before.error != 0 ? before.error : EISDIR);
   FileHandle handle(OpenRetrying(path, O_RDONLY));
-  if (!handle.IsOpen() || !LookAtOpen(handle.Get()).regular) return std::nullopt;
+  if (!handle.IsOpen()) return Failed(errno);
+  const FileLook look = LookAtOpen(handle.Get());
+  if (!look.regular) return Failed(look.error != 0 ? look.error : EISDIR);
   std::uint8_t value = 0;
   const long got = ReadRetrying(handle.Get(), offset, {&value, 1});
-  if (got < 0) return std::nullopt;
-  return got == 1 ? value : 0;
+  if (got < 0) return Failed(errno);
+  PeekedByte peeked;
+  peeked.identity = look.identity;
+  peeked.value = got == 1 ? value : 0;
+  return peeked;
+}
+
+std::optional<std::uint8_t> PeekByteAt(std::string_view name, std::int64_t offset) {
+  const PeekedByte peeked = PeekIdentifiedByteAt(name, offset);
+  if (peeked.error != 0) return std::nullopt;
+  return peeked.value;
 }
 
 }  // namespace platform

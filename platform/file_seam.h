@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -73,6 +74,14 @@ int OpenRetrying(const std::string& path, int flags, int mode = 0);
 // Fills buffer from a 0-based offset as far as the file goes; how many bytes it held there, or
 // -1 with errno set.
 long ReadRetrying(int fd, std::int64_t offset, std::span<std::uint8_t> buffer);
+// PeekByteAt with the identity of the file read: error is the errno of the failure (ENOENT when
+// nothing is there, EISDIR when it is no regular file, EINVAL for a negative offset), else 0.
+struct PeekedByte {
+  int error = 0;
+  FileIdentity identity;
+  std::uint8_t value = 0;
+};
+PeekedByte PeekIdentifiedByteAt(std::string_view name, std::int64_t offset);
 
 // Ends with the report for error on the file at path; reason says why in words where the
 // system's text for error would not (a FIFO refused as an access error, say).

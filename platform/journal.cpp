@@ -11,12 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/state.h"
+#include "platform/file_seam.h"
 
 namespace platform {
 namespace {
-
-FileCalls& calls = platformState.fileCalls;
 
 constexpr char kFolderName[] = "kvq-editors";
 // A journal is looked at for cutting back only past this size (and past twice the bound's worth
@@ -24,31 +22,9 @@ constexpr char kFolderName[] = "kvq-editors";
 constexpr std::int64_t kTrimThreshold = 4LL * 1024 * 1024;
 constexpr int kOpenRetries = 5;
 
-template <class Call>
-auto Retry(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
-
 std::string Reason(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  explicit Descriptor(int d) : fd(d) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Reset(-1); }
-  void Reset(int d) {
-    if (fd >= 0) calls.close(fd);
-    fd = d;
-  }
-};
 
 // Makes each missing folder of path (absolute) with mode 0700.
 void MakeFolders(const std::string& path) {
@@ -60,26 +36,21 @@ void MakeFolders(const std::string& path) {
 }
 
 // Opens the journal folder, never through a symbolic link, and only when it is this user's.
-// With create, a missing folder is made. Returns -1 with reason set (empty when it is missing and
-// not to be made).
-int OpenFolder(bool create, std::string& reason) {
-  const JournalFolder folder = FindJournalFolder();
+// With create, a missing folder is made. Returns no handle with reason set (empty when it is
+// missing and not to be made).
+FileHandle OpenFolder(const JournalFolder& folder, bool create, std::string& reason) {
   if (folder.path.empty()) {
     reason = folder.reason;
-    return -1;
+    return {};
   }
-  auto open = [&] {
-    return Retry([&] {
-      return ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    });
-  };
-  int fd = open();
+  constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+  FileHandle fd(OpenRetrying(folder.path, kFolderFlags));
   // The folders are made only when missing: the usual append costs no mkdir.
-  if (fd < 0 && errno == ENOENT && create) {
+  if (!fd.IsOpen() && errno == ENOENT && create) {
     MakeFolders(folder.path);
-    fd = open();
+    fd = FileHandle(OpenRetrying(folder.path, kFolderFlags));
   }
-  if (fd < 0) {
+  if (!fd.IsOpen()) {
     const int error = errno;
     if (error != ENOENT || create) {
       struct stat link {};
@@ -87,27 +58,24 @@ int OpenFolder(bool create, std::string& reason) {
       reason = isLink || error == ELOOP ? folder.path + ": a symbolic link is not followed"
                                         : Reason(folder.path, error);
     }
-    return -1;
+    return {};
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-    ::close(fd);
+  if (RetryInterrupted([&] { return Calls().fstat(fd.Get(), &info); }) != 0 ||
+      info.st_uid != ::geteuid()) {
     reason = folder.path + ": the folder belongs to another user";
-    return -1;
+    return {};
   }
-  if ((info.st_mode & 077) != 0 && create) ::fchmod(fd, 0700);
+  if ((info.st_mode & 077) != 0 && create) ::fchmod(fd.Get(), 0700);
   return fd;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Writes all of text at the end of fd; false with errno set when the system refused some.
 bool WriteAll(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const long put = Retry([&] { return calls.write(fd, text.data() + done, text.size() - done); });
+    const long put =
+        RetryInterrupted([&] { return Calls().write(fd, text.data() + done, text.size() - done); });
     if (put < 0) return false;
     if (put == 0) {
       errno = ENOSPC;
@@ -122,20 +90,14 @@ bool WriteAll(int fd, std::string_view text) {
 std::vector<std::string> ReadLines(int fd, std::int64_t size, std::string& error) {
   const std::int64_t start = std::max<std::int64_t>(0, size - kJournalReadLimit);
   std::string text(static_cast<std::size_t>(size - start), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const long got = Retry([&] {
-      return calls.pread(fd, text.data() + done, text.size() - done,
-                         static_cast<long>(start + static_cast<std::int64_t>(done)));
-    });
-    if (got < 0) {
-      error = std::strerror(errno);
-      return {};
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  // Read in place: a journal near its read limit is not held twice.
+  const long got =
+      ReadRetrying(fd, start, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
+  if (got < 0) {
+    error = std::strerror(errno);
+    return {};
   }
-  text.resize(done);
+  text.resize(static_cast<std::size_t>(got));
   std::vector<std::string> lines;
   std::size_t from = 0;
   // A read that starts inside the file starts inside a line: that part is dropped.
@@ -157,14 +119,14 @@ void CutBack(int folder, const std::string& name, int fd, std::int64_t size, std
   std::vector<std::string> lines = ReadLines(fd, size, error);
   if (!error.empty() || lines.size() <= 2 * kJournalKeep) return;
   const std::string fresh = name + ".new";
-  Descriptor out(Retry([&] {
-    return ::openat(folder, fresh.c_str(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  const FileHandle out(RetryInterrupted([&] {
+    return ::openat(folder, fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags,
+                    0600);
   }));
-  if (out.fd < 0) return;
+  if (!out.IsOpen()) return;
   std::string text;
   for (std::size_t k = lines.size() - kJournalKeep; k < lines.size(); ++k) text += lines[k] + "\n";
-  if (!WriteAll(out.fd, text) || calls.fsync(out.fd) != 0) {
+  if (!WriteAll(out.Get(), text) || Calls().fsync(out.Get()) != 0) {
     ::unlinkat(folder, fresh.c_str(), 0);
     return;
   }
@@ -178,34 +140,6 @@ std::uint64_t Fnv1a(std::string_view text) {
     hash *= 0x100000001b3ULL;
   }
   return hash;
-}
-
-// Opens the regular file name resolves to with flags; -1 with errno set otherwise.
-int OpenRegular(std::string_view name, int flags, struct stat& info) {
-  const std::string path = ResolveFileName(name);
-  const int fd =
-      Retry([&] { return calls.open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0); });
-  if (fd < 0) return -1;
-  if (Retry([&] { return calls.fstat(fd, &info); }) != 0) {
-    const int error = errno;
-    calls.close(fd);
-    errno = error;
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    calls.close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
-}
-
-// The byte at offset of fd: 0 past the end; -1 with errno set when the read fails.
-int ByteAt(int fd, std::int64_t offset) {
-  std::uint8_t value = 0;
-  const long got = Retry([&] { return calls.pread(fd, &value, 1, static_cast<long>(offset)); });
-  if (got < 0) return -1;
-  return got == 1 ? value : 0;
 }
 
 }  // namespace
@@ -236,28 +170,33 @@ std::string JournalFileName(std::string_view dataPath) {
 }
 
 std::string AppendJournalLine(std::string_view journalName, std::string_view line) {
+  const JournalFolder found = FindJournalFolder();
   std::string reason;
-  Descriptor folder(OpenFolder(true, reason));
-  if (folder.fd < 0) return reason;
+  const FileHandle folder = OpenFolder(found, true, reason);
+  if (!folder.IsOpen()) return reason;
   const std::string name(journalName);
-  const std::string where = FindJournalFolder().path + "/" + name;
-  Descriptor file;
+  const std::string where = found.path + "/" + name;
+  FileHandle file;
   struct stat info {};
   // Another run may replace the file while cutting it back: the lock is taken on the file that
   // is still in place.
   for (int attempt = 0;; ++attempt) {
-    file.Reset(Retry([&] {
-      return ::openat(folder.fd, name.c_str(),
-                      O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    file = FileHandle(RetryInterrupted([&] {
+      return ::openat(folder.Get(), name.c_str(),
+                      O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | kOpenFlags, 0600);
     }));
-    if (file.fd < 0) {
+    if (!file.IsOpen()) {
       return errno == ELOOP ? where + ": a symbolic link is not followed" : Reason(where, errno);
     }
-    if (Retry([&] { return ::flock(file.fd, LOCK_EX); }) != 0) return Reason(where, errno);
+    if (RetryInterrupted([&] { return ::flock(file.Get(), LOCK_EX); }) != 0) {
+      return Reason(where, errno);
+    }
     struct stat named {};
-    if (::fstat(file.fd, &info) != 0) return Reason(where, errno);
-    if (::fstatat(folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(info, named)) {
+    if (RetryInterrupted([&] { return Calls().fstat(file.Get(), &info); }) != 0) {
+      return Reason(where, errno);
+    }
+    if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IdentityOf(info) == IdentityOf(named)) {
       break;
     }
     if (attempt == kOpenRetries) return where + ": it keeps being replaced";
@@ -266,38 +205,44 @@ std::string AppendJournalLine(std::string_view journalName, std::string_view lin
     return where + ": not a regular file of this user";
   }
   const std::string text = std::string(line) + "\n";
-  if (!WriteAll(file.fd, text)) {
+  if (!WriteAll(file.Get(), text)) {
     const int error = errno;
     // A line cut short is taken off again, so that the next one starts on a line of its own.
-    const int cut = ::ftruncate(file.fd, info.st_size);
+    const int cut = ::ftruncate(file.Get(), info.st_size);
     static_cast<void>(cut);
     return Reason(where, error);
   }
-  if (Retry([&] { return calls.fsync(file.fd); }) != 0) return Reason(where, errno);
-  CutBack(folder.fd, name, file.fd, info.st_size + static_cast<std::int64_t>(text.size()),
+  if (RetryInterrupted([&] { return Calls().fsync(file.Get()); }) != 0) {
+    return Reason(where, errno);
+  }
+  CutBack(folder.Get(), name, file.Get(), info.st_size + static_cast<std::int64_t>(text.size()),
           text.size());
   return "";
 }
 
 JournalRead ReadJournal(std::string_view journalName) {
   JournalRead read;
-  Descriptor folder(OpenFolder(false, read.error));
-  if (folder.fd < 0) return read;
+  const JournalFolder found = FindJournalFolder();
+  const FileHandle folder = OpenFolder(found, false, read.error);
+  if (!folder.IsOpen()) return read;
   const std::string name(journalName);
-  Descriptor file(Retry([&] {
-    return ::openat(folder.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  }));
-  if (file.fd < 0) {
-    if (errno != ENOENT) read.error = Reason(FindJournalFolder().path + "/" + name, errno);
+  const std::string where = found.path + "/" + name;
+  const FileHandle file(RetryInterrupted(
+      [&] { return ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags); }));
+  if (!file.IsOpen()) {
+    if (errno != ENOENT) read.error = Reason(where, errno);
     return read;
   }
-  struct stat info {};
-  if (Retry([&] { return ::flock(file.fd, LOCK_SH); }) != 0 || ::fstat(file.fd, &info) != 0 ||
-      !S_ISREG(info.st_mode)) {
-    read.error = FindJournalFolder().path + "/" + name + ": not a regular file";
+  if (RetryInterrupted([&] { return ::flock(file.Get(), LOCK_SH); }) != 0) {
+    read.error = where + ": not a regular file";
     return read;
   }
-  read.lines = ReadLines(file.fd, static_cast<std::int64_t>(info.st_size), read.error);
+  const FileLook look = LookAtOpen(file.Get());
+  if (!look.regular) {
+    read.error = where + ": not a regular file";
+    return read;
+  }
+  read.lines = ReadLines(file.Get(), look.size, read.error);
   return read;
 }
 
@@ -312,44 +257,36 @@ std::string DataFilePath(std::string_view name) {
 
 DataByte ReadDataByte(std::string_view name, std::int64_t offset) {
   DataByte byte;
-  struct stat info {};
-  Descriptor fd(OpenRegular(name, O_RDONLY, info));
-  if (fd.fd < 0) {
-    if (errno != ENOENT) byte.error = std::strerror(errno);
+  const PeekedByte peeked = PeekIdentifiedByteAt(name, offset);
+  if (peeked.error != 0) {
+    if (peeked.error != ENOENT) byte.error = std::strerror(peeked.error);
     return byte;
   }
   byte.found = true;
-  byte.identity = {static_cast<std::uint64_t>(info.st_dev),
-                   static_cast<std::uint64_t>(info.st_ino)};
-  const int value = ByteAt(fd.fd, offset);
-  if (value < 0) {
-    byte.error = std::strerror(errno);
-    byte.found = false;
-    return byte;
-  }
-  byte.value = static_cast<std::uint8_t>(value);
+  byte.identity = peeked.identity;
+  byte.value = peeked.value;
   return byte;
 }
 
 std::string WriteDataByteOver(std::string_view name, const FileIdentity& identity,
                               std::int64_t offset, std::uint8_t expected, std::uint8_t value) {
-  struct stat info {};
-  Descriptor fd(OpenRegular(name, O_RDWR, info));
-  if (fd.fd < 0) return std::strerror(errno);
-  const FileIdentity found = {static_cast<std::uint64_t>(info.st_dev),
-                              static_cast<std::uint64_t>(info.st_ino)};
-  if (found != identity) return "another file is in its place since the change";
-  const int now = ByteAt(fd.fd, offset);
-  if (now < 0) return std::strerror(errno);
+  const FileHandle fd(OpenRetrying(ResolveFileName(name), O_RDWR));
+  if (!fd.IsOpen()) return std::strerror(errno);
+  const FileLook look = LookAtOpen(fd.Get());
+  if (!look.regular) return std::strerror(look.error != 0 ? look.error : EISDIR);
+  if (look.identity != identity) return "another file is in its place since the change";
+  std::uint8_t now = 0;
+  if (ReadRetrying(fd.Get(), offset, {&now, 1}) < 0) return std::strerror(errno);
   if (now != expected) {
     char text[96];
     std::snprintf(text, sizeof text, "the byte holds %02X, not %02X", static_cast<unsigned>(now),
                   static_cast<unsigned>(expected));
     return text;
   }
-  const long put = Retry([&] { return calls.pwrite(fd.fd, &value, 1, static_cast<long>(offset)); });
+  const long put = RetryInterrupted(
+      [&] { return Calls().pwrite(fd.Get(), &value, 1, static_cast<long>(offset)); });
   if (put != 1) return put < 0 ? std::strerror(errno) : "nothing was written";
-  if (Retry([&] { return calls.fsync(fd.fd); }) != 0) return std::strerror(errno);
+  if (RetryInterrupted([&] { return Calls().fsync(fd.Get()); }) != 0) return std::strerror(errno);
   return "";
 }
 

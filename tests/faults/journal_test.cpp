@@ -208,4 +208,35 @@ TEST_F(JournalTest, EntriesReadBackAsWritten) {
   EXPECT_FALSE(core::ParseEntry(cut));
 }
 
+TEST_F(JournalTest, StatesFollowTheNextEntryForTheSameByteAndTheUndos) {
+  auto entry = [](const char* id, std::int64_t offset, std::uint8_t from, std::uint8_t to,
+                  const char* undoes = "") {
+    core::JournalEntry e;
+    e.Id = id;
+    e.Kind = *undoes ? core::EntryKind::kUndo : core::EntryKind::kChange;
+    e.Identity = {1, 2};
+    e.FileOffset = offset;
+    e.OldValue = from;
+    e.NewValue = to;
+    e.Undoes = undoes;
+    return e;
+  };
+  const std::vector<core::JournalEntry> entries = {
+      entry("a", 5, 0x21, 0x3F),       // applied: the next entry for byte 5 found 3F
+      entry("b", 6, 0x10, 0x11),       // not applied: byte 6 still holds 10
+      entry("c", 5, 0x3F, 0x21, "a"),  // an applied undo of a
+      entry("d", 7, 0x00, 0x01),       // applied: the next entry for byte 7 found 01
+      entry("e", 7, 0x01, 0x00, "d"),  // an undo that never landed: byte 7 still holds 01
+  };
+  const std::vector<std::optional<std::uint8_t>> current = {0x21, 0x10, 0x21, 0x01, 0x01};
+  const std::vector<core::EntryState> states = core::EntryStates(entries, current);
+  ASSERT_EQ(states.size(), entries.size());
+  const bool applied[] = {true, false, true, true, false};
+  const bool undone[] = {true, false, false, false, false};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(states[i].Applied, applied[i]) << entries[i].Id;
+    EXPECT_EQ(states[i].Undone, undone[i]) << entries[i].Id;
+  }
+}
+
 }  // namespace
