@@ -40,6 +40,10 @@ TICK = os.sysconf("SC_CLK_TCK")
 QUIET_START = 0.25   # the first screen counts as complete after this long without output
 QUIET_KEY = 0.010    # a key's screen update counts as complete after this long without output
 NO_ANSWER = 0.5      # a key that changes nothing on screen
+# The least time from one key to the next, as a person types: the fastest typing and key
+# auto-repeat leave 25 ms or more. kvq-ace takes keys less than 15 ms apart as one burst (a
+# paste) and drops them, so keys sent as soon as the screen went quiet would be dropped.
+KEY_GAP = 0.030
 
 
 class Session:
@@ -60,6 +64,7 @@ class Session:
         os.kill(self.pid, signal.SIGWINCH)
         self.received = 0
         self.seen = b""
+        self.last_send = 0.0
 
     def read_burst(self, quiet, first_timeout):
         """Reads until no byte came for `quiet` seconds; returns (bytes, time of the last byte)."""
@@ -85,6 +90,7 @@ class Session:
 
     def send(self, data):
         os.write(self.fd, data)
+        self.last_send = time.monotonic()
 
     def cpu_ns(self):
         with open("/proc/%d/schedstat" % self.pid) as stat:
@@ -158,6 +164,9 @@ def paced(session, keys):
     """Sends keys one by one, each after the screen went quiet; returns latencies and bytes."""
     latencies, sizes = [], []
     for key in keys:
+        wait = session.last_send + KEY_GAP - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
         sent = time.monotonic()
         session.send(key)
         count, last = session.read_burst(QUIET_KEY, NO_ANSWER)

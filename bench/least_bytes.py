@@ -24,6 +24,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 import pyte
 
@@ -168,6 +169,7 @@ def main():
     for i in range(args.moves):
         before = snapshot(screen)
         session.seen = b""
+        time.sleep(max(0.0, session.last_send + bench.KEY_GAP - time.monotonic()))
         session.send(bench.RIGHT if (i // 8) % 2 == 0 else bench.LEFT)
         sent += settle(bench.QUIET_KEY, bench.NO_ANSWER)
         needed += least(before, snapshot(screen))

@@ -40,8 +40,8 @@ KeyToken NamedExtendedKey(const KeyToken& key) {
 
 }  // namespace
 
-KeyToken ReadKeyToken() {
-  const KeyToken key = TokenOf(platform::ReadKey());
+KeyToken ReadKeyToken(platform::CursorKeys cursorKeys) {
+  const KeyToken key = TokenOf(platform::ReadKey(cursorKeys));
   return key.size() == 2 ? NamedExtendedKey(key) : key;
 }
 

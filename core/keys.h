@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard.h"
+
 namespace core {
 
 // One key press as text: one character, or two ("K8" up, "K2" down, "K4" left, "K6" right,
@@ -35,7 +37,9 @@ inline constexpr std::string_view kTokenCtrlC = "\x03";  // right, without the d
 inline constexpr std::string_view kTokenCtrlD = "\x04";  // up
 
 // Discards the keys typed before the call, then waits for one key press. Letters come upper-cased.
-KeyToken ReadKeyToken();
+// Where the arrows only move (the grid and the pickers) they and Alt-Q may act without waiting for
+// the end of their run of input (platform::CursorKeys).
+KeyToken ReadKeyToken(platform::CursorKeys cursorKeys = platform::CursorKeys::kMayWrite);
 // Cuts a two-character token that begins with "K" to its digit, so arrows read as 8, 2, 4, 6.
 KeyToken NormaliseToken(const KeyToken& token);
 // The three-tone error sound for a refused key.

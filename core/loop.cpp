@@ -91,7 +91,7 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
       InspectCursor(profile, state);
     }
     state.PendingCursor = kNoPendingCursor;
-    const KeyToken token = NormaliseToken(ReadKeyToken());
+    const KeyToken token = NormaliseToken(ReadKeyToken(platform::CursorKeys::kOnlyMove));
     QuitOnAltQ(token);
     const int k = state.CursorOffset;
     if (token == kTokenList) {

@@ -19,7 +19,7 @@ void SelectRecord(LoopState& state, Mark mark, Inspect inspect, Move move, BackT
   for (;;) {
     mark(state.EntryIndex, true);
     inspect(state.EntryIndex);
-    const KeyToken token = NormaliseToken(ReadKeyToken());
+    const KeyToken token = NormaliseToken(ReadKeyToken(platform::CursorKeys::kOnlyMove));
     QuitOnAltQ(token);
     const bool back = token == kTokenEsc && state.LoadedFlag == 1;
     const bool enter = token == kTokenEnter || back;

@@ -1,6 +1,8 @@
 // The keyboard as the key reader sees it: the seam to the host, one call per key.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 // Extended PC key codes: the second byte of a two-byte key (code 0 first).
@@ -52,8 +54,29 @@ constexpr PcKey CharKey(char c) {
   return {static_cast<unsigned char>(c), false};
 }
 
+// What the cursor keys (the arrows) and Alt-Q do where the key is read. A key acts once its run
+// of input has ended, so that a paste or a flood is dropped whole. Where the caller says the
+// arrows only move (kOnlyMove: the grid and the pickers), an arrow or Alt-Q that begins a run on
+// its own acts at once: if more keys follow in the same run they are dropped, and a move or the
+// end of the program has written nothing. In value entry an arrow accepts the digits typed, so
+// it waits for the end of its run like every other key.
+enum class CursorKeys : std::uint8_t { kMayWrite, kOnlyMove };
+
+// True for the keys that may act at once where the arrows only move.
+constexpr bool ActsAtOnceWhereArrowsMove(const PcKey& key) {
+  if (!key.extended) return false;
+  switch (key.code) {
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyAltQ: return true;
+    default: return false;
+  }
+}
+
 // Drops the keys typed before the call, shows the frame and waits for one key press. Defined by
 // the host linked in: the terminal reads the keyboard, the scripted host takes its next press.
-PcKey ReadKey();
+PcKey ReadKey(CursorKeys cursorKeys = CursorKeys::kMayWrite);
 
 }  // namespace platform

@@ -48,7 +48,7 @@ void PresentFrame() {
   host.shown = Console();
 }
 
-PcKey ReadKey() {
+PcKey ReadKey(CursorKeys /*cursorKeys*/) {
   host.typeAhead.clear();
   PresentFrame();
   while (host.typeAhead.empty()) {

@@ -63,6 +63,23 @@ void CountRunKeys(KeyReader& reader, const std::vector<PcKey>& keys) {
   }
 }
 
+// True while the open run holds one key that is still to be given when the run ends.
+bool RunKeyWaits(const KeyReader& reader) {
+  return reader.runOpen && reader.runKeys == 1 && !reader.runDropped && !reader.runKeyGiven;
+}
+
+// Gives the run's one key now where it may act at once: an arrow or Alt-Q where the arrows only
+// move, with nothing of a further key begun after it.
+void GiveCursorKeyAtOnce(KeyReader& reader, std::vector<PcKey>& keys) {
+  const KeyDecoder& decoder = reader.decoder;
+  if (!reader.cursorKeysAtOnce || !RunKeyWaits(reader) || !decoder.pending.empty() ||
+      decoder.pasting || !ActsAtOnceWhereArrowsMove(reader.runKey)) {
+    return;
+  }
+  keys.push_back(reader.runKey);
+  reader.runKeyGiven = true;
+}
+
 }  // namespace
 
 double NowMs() {
@@ -129,8 +146,10 @@ void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys) {
   CountRunKeys(reader, settled);
   if (reader.runOpen && decoder.pending.empty() && !decoder.pasting &&
       nowMs >= reader.lastBytesMs + kRunGapMs) {
+    if (RunKeyWaits(reader)) keys.push_back(reader.runKey);
     reader.runOpen = false;
-    if (reader.runKeys == 1 && !reader.runDropped) keys.push_back(reader.runKey);
+  } else {
+    GiveCursorKeyAtOnce(reader, keys);
   }
 }
 
@@ -141,6 +160,7 @@ void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vec
     reader.runOpen = true;
     reader.runKeys = 0;
     reader.runDropped = false;
+    reader.runKeyGiven = false;
   }
   const bool wasPending = !decoder.pending.empty();
   const bool wasSkipping = decoder.skipping != Skip::kNothing;
@@ -152,6 +172,7 @@ void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vec
   decoder.pasteBegan = false;
   CountRunKeys(reader, got);
   reader.lastBytesMs = nowMs;
+  GiveCursorKeyAtOnce(reader, keys);
 }
 
 double ReaderDeadline(const KeyReader& reader) {
@@ -163,7 +184,7 @@ double ReaderDeadline(const KeyReader& reader) {
     deadline = reader.pendingSinceMs + kEscapeWaitMs;
   } else {
     if (decoder.skipping != Skip::kNothing) deadline = reader.skipSinceMs + kLateRestMs;
-    if (reader.runOpen) deadline = std::min(deadline, reader.lastBytesMs + kRunGapMs);
+    if (RunKeyWaits(reader)) deadline = std::min(deadline, reader.lastBytesMs + kRunGapMs);
   }
   return deadline;
 }

@@ -37,7 +37,9 @@ inline constexpr double kPasteQuietMs = 1000;
 // Keys as a person types them: the decoder, fed with the time each read came. A run of input
 // (bytes with no gap of kRunGapMs between them) that holds exactly one key gives that key once it
 // has ended; a run of more keys, or one with a bracketed paste in it, is a paste or a flood and
-// is dropped whole, however long it goes on and however it is split into reads.
+// is dropped whole, however long it goes on and however it is split into reads. Where
+// cursorKeysAtOnce is set, a run that begins with an arrow or Alt-Q on its own gives that key at
+// once, and whatever follows it in the same run is dropped (platform::CursorKeys).
 struct KeyReader {
   KeyDecoder decoder;
   double lastBytesMs = 0;     // when the last read came
@@ -47,6 +49,8 @@ struct KeyReader {
   int runKeys = 0;
   PcKey runKey;  // the run's first key
   bool runDropped = false;
+  bool runKeyGiven = false;  // the run's first key was given at once
+  bool cursorKeysAtOnce = false;
 };
 
 // Takes bytes that came at nowMs (after settling what waited long enough before them) and
@@ -54,7 +58,8 @@ struct KeyReader {
 void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vector<PcKey>& keys);
 // Time has come to nowMs: appends the keys that settled by then.
 void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys);
-// When ReadTime next settles something; infinity when nothing waits.
+// When ReadTime next settles something; infinity when nothing waits (a run whose key was given
+// at once, or that is dropped, ends when the next bytes come after the gap).
 double ReaderDeadline(const KeyReader& reader);
 // The keys of the run still open are dropped (the run goes on); the start of a sequence whose rest
 // has not come stays, so that its rest is not taken as keys of its own.

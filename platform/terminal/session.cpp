@@ -215,7 +215,8 @@ void PresentFrame() {
   terminal::PresentFrame(session.screen, session.next);
 }
 
-PcKey ReadKey() {
+PcKey ReadKey(CursorKeys cursorKeys) {
+  session.input.reader.cursorKeysAtOnce = cursorKeys == CursorKeys::kOnlyMove;
   std::optional<PcKey> key;
   if (session.screen.active) {
     key = terminal::NextKey(session);

@@ -14,6 +14,8 @@ import time
 ROWS, COLUMNS = 25, 80
 UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 EXIT = re.compile(r"EXIT=(\d+)")
+# The least time between two keys a test sends (see Pane.send).
+KEY_GAP = 0.03
 
 
 class Failure(Exception):
@@ -63,6 +65,7 @@ class Pane:
             command = ("stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; "
                        "stty -g > stty.after; (exit $status)" % command)
         self.socket = "kvq-%s-%d" % (name, os.getpid())
+        self.last_send = 0.0
         self.workdir = workdir
         config = os.path.join(workdir, "tmux.conf")
         with open(config, "w") as out:
@@ -94,7 +97,14 @@ class Pane:
         return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")
 
     def send(self, *keys):
+        # Keys go at least KEY_GAP apart, as a person types them: the programs take keys closer
+        # together than 15 ms as a paste and drop them, and an arrow now answers at once, so a
+        # test that sends the next key as soon as it sees the answer would be faster than that.
+        wait = self.last_send + KEY_GAP - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
         self.tmux("send-keys", "-t", "main", *keys)
+        self.last_send = time.monotonic()
 
     def wait_for(self, predicate, what, timeout=8.0, interval=0.02, rows=ROWS):
         deadline = time.monotonic() + timeout

@@ -332,6 +332,80 @@ TEST(KeyReader, ALoneKeyWaitsOutTheRunGapAndDropRunDropsIt) {
   EXPECT_EQ(Names(keys), std::vector<Key>{Ext(kKeyUp)});
 }
 
+// Where the arrows only move, an arrow or Alt-Q that begins a run alone is given as it comes (the
+// time of its read), and a run it begins drops what follows; every other key still waits for the
+// end of its run. Each key given is named with the time it was given.
+struct Given {
+  double ms;
+  Key key;
+  bool operator==(const Given&) const = default;
+};
+std::vector<Given> ReadArrivalsArrowsOnlyMove(const std::vector<Arrival>& arrivals) {
+  platform::terminal::KeyReader reader;
+  reader.cursorKeysAtOnce = true;
+  std::vector<Given> given;
+  auto take = [&given](double ms, const std::vector<PcKey>& keys) {
+    for (const Key& key : Names(keys)) given.push_back({ms, key});
+  };
+  for (const Arrival& a : arrivals) {
+    std::vector<PcKey> keys;
+    platform::terminal::ReadBytes(reader, a.bytes, a.ms, keys);
+    take(a.ms, keys);
+    // Between reads time runs on to each deadline before the next read.
+    for (double deadline = platform::terminal::ReaderDeadline(reader);
+         &a != &arrivals.back() && deadline < (&a + 1)->ms;
+         deadline = platform::terminal::ReaderDeadline(reader)) {
+      keys.clear();
+      platform::terminal::ReadTime(reader, deadline, keys);
+      take(deadline, keys);
+    }
+  }
+  for (int i = 0; i < 10; ++i) {
+    const double deadline = platform::terminal::ReaderDeadline(reader);
+    if (deadline == std::numeric_limits<double>::infinity()) break;
+    std::vector<PcKey> keys;
+    platform::terminal::ReadTime(reader, deadline, keys);
+    take(deadline, keys);
+  }
+  EXPECT_EQ(platform::terminal::ReaderDeadline(reader), std::numeric_limits<double>::infinity());
+  return given;
+}
+
+TEST(KeyReader, WhereArrowsOnlyMoveTheyActAtOnce) {
+  constexpr double kGap = platform::terminal::kRunGapMs;
+  struct AtOnceCase {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::vector<Given> given;
+  };
+  const AtOnceCase cases[] = {
+      {"an arrow alone", {{0, "\x1b[C"}}, {{0, Ext(kKeyRight)}}},
+      {"Alt-Q alone", {{0, "\x1bq"}}, {{0, Ext(kKeyAltQ)}}},
+      {"a held arrow repeating every 25 ms",
+       {{0, "\x1bOB"}, {25, "\x1bOB"}, {50, "\x1bOB"}},
+       {{0, Ext(kKeyDown)}, {25, Ext(kKeyDown)}, {50, Ext(kKeyDown)}}},
+      {"an arrow split over two reads acts once whole",
+       {{0, "\x1b["}, {2, "A"}},
+       {{2, Ext(kKeyUp)}}},
+      {"an arrow and a digit in one read", {{0, "\x1b[C4"}}, {}},
+      {"an arrow, then a paste 5 ms later: only the arrow",
+       {{0, "\x1b[D"}, {5, "41\r41\r"}, {10, "\x1b[D"}, {100, "4"}},
+       {{0, Ext(kKeyLeft)}, {100 + kGap, "4"}}},
+      {"a second arrow 10 ms after the first is dropped",
+       {{0, "\x1b[D"}, {10, "\x1b[D"}},
+       {{0, Ext(kKeyLeft)}}},
+      {"a digit and Enter still wait for the end of their run",
+       {{0, "4"}, {100, "\r"}},
+       {{kGap, "4"}, {100 + kGap, "\r"}}},
+      {"a digit, then an arrow 5 ms later: the run is dropped", {{0, "4"}, {5, "\x1b[C"}}, {}},
+      {"an arrow in a bracketed paste", {{0, "\x1b[200~\x1b[C\x1b[201~"}}, {}},
+  };
+  for (const AtOnceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadArrivalsArrowsOnlyMove(c.arrivals), c.given);
+  }
+}
+
 TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
   KeyDecoder decoder;
   platform::terminal::AddKeySequence(decoder, "\x1b[11;9z", platform::ExtendedKey(kKeyF1));
