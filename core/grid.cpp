@@ -21,9 +21,14 @@ int GridColumn(int k) {
 }
 
 std::string OffsetLabel(int k) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%03d", k);
-  return text;
+  if (k < 0 || k > 999) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", k);
+    return text;
+  }
+  // Formed by hand: the label is drawn at every cursor move.
+  return {static_cast<char>('0' + k / 100), static_cast<char>('0' + k / 10 % 10),
+          static_cast<char>('0' + k % 10)};
 }
 
 std::string HexByte(std::uint8_t value) {

@@ -11,6 +11,11 @@ namespace {
 
 ConsoleState& console = platformState.run.console;
 
+// The row shows otherwise than when it was last stamped.
+void Stamp(int r) {
+  console.rowStamp[r] = ++platformState.lastRowStamp;
+}
+
 Cell Blank() {
   return Cell{32, console.fg, console.bg};
 }
@@ -22,6 +27,7 @@ void ScrollUp() {
   }
   std::fill_n(console.cells[kScrollRows - 1], kColumns, Blank());
   std::fill_n(console.drawn[kScrollRows - 1], kColumns, true);
+  for (int r = 0; r < kScrollRows; ++r) Stamp(r);
 }
 
 // Column 1 of the next row. Row 24 scrolls the text area; row 25, outside it, stays put.
@@ -36,8 +42,15 @@ void LineEnd() {
 
 void PutGlyph(std::uint8_t code) {
   if (console.column > kColumns) LineEnd();
-  console.cells[console.row - 1][console.column - 1] = Cell{code, console.fg, console.bg};
-  console.drawn[console.row - 1][console.column - 1] = true;
+  const int r = console.row - 1;
+  Cell& cell = console.cells[r][console.column - 1];
+  bool& drawn = console.drawn[r][console.column - 1];
+  const Cell written{code, console.fg, console.bg};
+  if (!drawn || cell != written) {
+    cell = written;
+    drawn = true;
+    Stamp(r);
+  }
   ++console.column;  // past column 80 the line end stays pending
 }
 
@@ -45,6 +58,7 @@ void Clear() {
   for (int r = 0; r < kScrollRows; ++r) {
     std::fill_n(console.cells[r], kColumns, Blank());
     std::fill_n(console.drawn[r], kColumns, true);
+    Stamp(r);
   }
   console.row = 1;
   console.column = 1;

@@ -25,6 +25,10 @@ struct ConsoleState {
   // Cells written or cleared since power-on; the others still show what the display showed
   // before the program started.
   bool drawn[kRows][kColumns] = {};
+  // A stamp per row, new each time a cell of the row shows otherwise (0: not known), so that the
+  // presenter takes and compares only the rows that changed since it last took them. No stamp is
+  // given twice in a process.
+  std::uint64_t rowStamp[kRows] = {};
   int row = 1;
   int column = 1;  // kColumns + 1 means a line end is pending after column 80
   std::uint8_t fg = 7;

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct PlatformState {
   std::string moduleName = "        ";
   std::string startFolder;  // the current folder as named when the program started, or empty
   CriticalSection critical;
+  std::uint64_t lastRowStamp = 0;  // the console's last row stamp; kept so none is given twice
   RunState run;
 };
 

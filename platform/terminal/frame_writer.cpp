@@ -247,7 +247,10 @@ void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& ne
   for (int i = 0; i < w.rows; ++i) {
     const int r = upward ? w.rows - 1 - i : i;
     const Cell* before = previous ? (*previous)[r] : nullptr;
-    if (before && std::memcmp(before, next[r], sizeof next[r]) == 0) continue;
+    if (before &&
+        ((w.rowsToCompare >> r & 1) == 0 || std::memcmp(before, next[r], sizeof next[r]) == 0)) {
+      continue;
+    }
     WriteRow(w, before, next[r], r, cleared, clears && (w.erasesInColor || r >= kRows));
   }
 }
@@ -327,9 +330,11 @@ void WriteWholeShortest(FrameWriter& w, const FrameCells& next, int cursorRow, i
 }  // namespace
 
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
-                              const FrameCells& next, int cursorRow, int cursorColumn, int rows) {
+                              const FrameCells& next, int cursorRow, int cursorColumn, int rows,
+                              FrameRows rowsToCompare) {
   FrameWriter& w = writer;
   w.rows = std::clamp(rows, kRows, kFrameRowsLimit);
+  w.rowsToCompare = rowsToCompare;
   const int row = std::clamp(cursorRow, 0, kRows - 1);
   const int column = std::clamp(cursorColumn, 0, kColumns - 1);
   w.out.clear();

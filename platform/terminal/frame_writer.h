@@ -20,6 +20,9 @@ constexpr int kFrameRowsLimit = kRows + kRowsBelowLimit;
 
 // The frame's rows: the console's 25, then the rows below it in use.
 using FrameCells = Cell[kFrameRowsLimit][kColumns];
+// Rows of a frame as bits, 1 << row (0-based).
+using FrameRows = std::uint32_t;
+constexpr FrameRows kEveryFrameRow = (FrameRows{1} << kFrameRowsLimit) - 1;
 
 // A cell of a frame that shows what the terminal showed there before the session: the writer
 // never writes it, nor clears over it. (No console cell has these colors.)
@@ -97,6 +100,7 @@ struct FrameWriter {
   bool ownCellsLost = false;     // the terminal's own cells may show other things since that frame
   std::string cursorAt[kFrameRowsLimit][kColumns];  // cursorAddress's bytes, filled on first use
   int rows = kRows;                                 // the rows of the frame being written
+  FrameRows rowsToCompare = kEveryFrameRow;         // its rows that may differ from the previous
   TerminalState state;
   std::string out;         // the bytes of the frame last written
   std::string spare;       // the bytes of one way of writing a frame, while two are compared
@@ -118,10 +122,11 @@ void SetTerminalSize(FrameWriter& writer, int rows, int columns);
 // in whichever way takes fewer bytes: cleared and then drawn where it differs from the cleared
 // screen, or every cell written. A change of most of the screen is drawn whole where that is
 // shorter. rows is the frame's rows in use: kRows and the rows below the frame (previous has as
-// many). The bytes stay in writer.out until the next call.
+// many). Rows outside rowsToCompare are taken to equal previous's: they are not even compared.
+// The bytes stay in writer.out until the next call.
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
                               const FrameCells& next, int cursorRow, int cursorColumn,
-                              int rows = kRows);
+                              int rows = kRows, FrameRows rowsToCompare = kEveryFrameRow);
 // The bytes that clear the screen and show lines from the top left in the terminal's own colors,
 // each cut to the terminal's size: a screen that is not a frame (the size notice). The cursor
 // and the attributes are not known afterwards.

@@ -84,16 +84,27 @@ int RowsBelowFrame(const ScreenState& screen) {
 
 void PresentFrame(ScreenState& screen, const Frame& next) {
   if (screen.tooSmall || screen.background) return;
-  const bool known = screen.frameValid && screen.shown.rows == next.rows;
-  const FrameCells* shown = known ? &screen.shown.cells : nullptr;
+  Frame& last = screen.shown;
+  const bool known = screen.frameValid && last.rows == next.rows;
+  const FrameCells* shown = known ? &last.cells : nullptr;
+  // The console's rows that kept their stamp since the frame shown hold what it shows; the rows
+  // below are always compared.
+  FrameRows changed = kEveryFrameRow;
+  for (int r = 0; known && r < kRows; ++r) {
+    if (next.rowStamp[r] != 0 && next.rowStamp[r] == last.rowStamp[r]) changed &= ~(1U << r);
+  }
   if (screen.path == DrawingPath::kCurses) {
     DrawCursesFrame(screen, shown, next.cells, next.rows, next.cursorRow, next.cursorColumn);
   } else {
     Send(screen, WriteFrame(screen.writer, shown, next.cells, next.cursorRow, next.cursorColumn,
-                            next.rows));
+                            next.rows, changed));
   }
-  std::memcpy(screen.shown.cells, next.cells, sizeof next.cells);
-  screen.shown.rows = next.rows;
+  for (int r = 0; r < kFrameRowsLimit; ++r) {
+    if ((changed >> r & 1) == 0) continue;
+    std::memcpy(last.cells[r], next.cells[r], sizeof next.cells[r]);
+    if (r < kRows) last.rowStamp[r] = next.rowStamp[r];
+  }
+  last.rows = next.rows;
   screen.frameValid = true;
 }
 

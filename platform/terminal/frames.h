@@ -24,6 +24,9 @@ enum class DrawingPath : std::uint8_t { kWriter, kCurses };
 // drawn nothing yet), then the rows below in the terminal's own colors, and the cursor (0-based).
 struct Frame {
   FrameCells cells;
+  // The console's row stamps each row was taken at; 0 where not known. Two frames whose row has
+  // the same stamp other than 0 hold the same cells there.
+  std::uint64_t rowStamp[kRows] = {};
   int rows = kRows;  // the console's rows and the rows below in use
   int cursorRow = 0;
   int cursorColumn = 0;

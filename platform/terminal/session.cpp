@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,10 +76,14 @@ void TakeFrame(Session& session) {
   const int below = std::min(RowsBelowFrame(session.screen), kRowsBelowLimit);
   frame.rows = kRows + below;
   for (int i = 0; i < below; ++i) SetRowBelow(frame.cells, i, LineBelowScreen(i));
+  // Only the rows that changed since this frame last took them are taken again.
   for (int r = 0; r < kRows; ++r) {
+    const std::uint64_t stamp = console.rowStamp[r];
+    if (stamp != 0 && frame.rowStamp[r] == stamp) continue;
     for (int c = 0; c < kColumns; ++c) {
       frame.cells[r][c] = console.drawn[r][c] ? console.cells[r][c] : kTerminalsOwnCell;
     }
+    frame.rowStamp[r] = stamp;
   }
 }
 

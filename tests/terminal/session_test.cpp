@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -171,6 +172,94 @@ TEST_F(SessionTest, TooSmallShowsTheNoticeDropsKeysAndAResizeBringsTheFrameBack)
   EXPECT_EQ(key, std::optional(CharKey('y')));
   EXPECT_FALSE(session_.screen.tooSmall);
   EXPECT_NE(Shown().find("FRAME"), std::string::npos);  // the whole frame, drawn after the resize
+}
+
+// The text a terminal shows after the bytes the fixture's writer sends: cursor addressing, the
+// clear, attributes (no effect on the text) and one byte per glyph.
+struct ModelScreen {
+  std::string rows[platform::kRows];
+  int row = 0;
+  int column = 0;
+  ModelScreen() {
+    for (std::string& text : rows) text.assign(platform::kColumns, ' ');
+  }
+  void Take(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != '\x1b') {
+        if (column < platform::kColumns) rows[row][column] = bytes[i];
+        ++column;
+        continue;
+      }
+      const std::size_t end = bytes.find_first_of("HJm", i);
+      ASSERT_NE(end, std::string_view::npos) << "unknown sequence at " << i;
+      const std::string parameters(bytes.substr(i + 2, end - i - 2));
+      if (bytes[end] == 'H') {
+        row = column = 0;
+        std::sscanf(parameters.c_str(), "%d;%d", &row, &column);
+        row = std::max(row - 1, 0);
+        column = std::max(column - 1, 0);
+      } else if (bytes[end] == 'J') {
+        for (std::string& text : rows) text.assign(platform::kColumns, ' ');
+      }
+      i = end;
+    }
+  }
+};
+
+// The frame is taken and compared only where console rows changed: after writes on many rows, a
+// scroll and a clear, the terminal still shows what the console holds, as a whole redraw does.
+TEST_F(SessionTest, FramesAfterWritesOnManyRowsShowTheConsole) {
+  using namespace platform;
+  ResetConsole();
+  StartScreen(25, 80);
+  ModelScreen model;
+  const auto present = [&](const char* step) {
+    terminal::TakeFrame(session_);
+    terminal::PresentFrame(session_.screen, session_.next);
+    model.Take(Shown());
+    for (int r = 1; r <= kRows; ++r)
+      EXPECT_EQ(model.rows[r - 1], RowText(r)) << step << " row " << r;
+    // What the next frame is compared with is the frame taken whole.
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const Cell whole =
+            Console().drawn[r][c] ? Console().cells[r][c] : terminal::kTerminalsOwnCell;
+        ASSERT_EQ(session_.screen.shown.cells[r][c], whole) << step << " " << r << "," << c;
+      }
+    }
+  };
+  SetCursor(5, 10);
+  WriteText("first");  // the rest of the screen stays the terminal's own
+  present("first write");
+  SetColors(7, 1);
+  ClearText();
+  for (int r = 1; r <= 24; ++r) {
+    SetCursor(r, 1);
+    WriteText("row " + std::to_string(r) + std::string(static_cast<std::size_t>(r), '#'));
+  }
+  SetCursor(kRows, 3);
+  WriteText("footer");
+  present("every row");
+  for (int r : {3, 10, 11, 24}) {
+    SetCursor(r, 2 * r);
+    WriteText("changed");
+  }
+  SetCursor(7, 1);
+  WriteText("row 7");  // the same text again: nothing to send
+  SetColors(4, 2);
+  SetCursor(8, 1);
+  WriteText("row 8");  // the same text in other colors
+  present("some rows");
+  SetCursor(24, 1);
+  WriteLine("scrolls");  // rows 1 to 24 move up one
+  present("scroll");
+  WriteText("after the scroll");
+  SetCursor(1, 78);
+  WriteText("wraps onto row 2");
+  present("wrap");
+  ClearText();
+  WriteText("cleared");
+  present("clear");
 }
 
 TEST(SessionKeys, WhileTooSmallOnlyAltQActs) {
