@@ -36,21 +36,28 @@ bool ReadOnce(InputState& input) {
   return true;
 }
 
-// The keys whose run has ended by nowMs (a key typed alone), and what waited long enough (a lone
-// Esc), go to the type-ahead.
-void SettleKeys(InputState& input, double nowMs) {
+// The keys whose run has ended by now (a key typed alone), and what waited long enough (a lone
+// Esc), go to the type-ahead. The clock is read only where something waits for it.
+void SettleKeys(InputState& input) {
+  if (ReaderDeadline(input.reader) == std::numeric_limits<double>::infinity()) return;
   std::vector<PcKey> keys;
-  ReadTime(input.reader, nowMs, keys);
+  ReadTime(input.reader, NowMs(), keys);
   Queue(input, keys);
 }
 
-// How long to wait from nowMs until the next key can settle, at most capMs where that is >= 0;
+PcKey TakeTypedAhead(InputState& input) {
+  const PcKey key = input.typeAhead.front();
+  input.typeAhead.pop_front();
+  return key;
+}
+
+// How long to wait from now until the next key can settle, at most capMs where that is >= 0;
 // -1 for without limit.
-int WaitMs(const InputState& input, double nowMs, int capMs) {
+int WaitMs(const InputState& input, int capMs) {
   const double deadline = ReaderDeadline(input.reader);
   int timeoutMs = -1;
   if (deadline != std::numeric_limits<double>::infinity()) {
-    timeoutMs = static_cast<int>(std::clamp(std::ceil(deadline - nowMs), 0.0, 60000.0));
+    timeoutMs = static_cast<int>(std::clamp(std::ceil(deadline - NowMs()), 0.0, 60000.0));
   }
   if (capMs >= 0) timeoutMs = timeoutMs < 0 ? capMs : std::min(timeoutMs, capMs);
   return timeoutMs;
@@ -93,24 +100,19 @@ bool DropTypedKeys(InputState& input) {
     pollfd source = {input.source, POLLIN, 0};
     if (poll(&source, 1, 0) <= 0 || !ReadOnce(input)) break;
   }
-  SettleKeys(input, NowMs());
+  SettleKeys(input);
   DropRun(input.reader);
   input.typeAhead.clear();
   return !input.hungUp;
 }
 
 InputResult NextInput(InputState& input, int wake, bool readKeys, int capMs) {
-  const double now = NowMs();
-  SettleKeys(input, now);
-  if (!input.typeAhead.empty()) {
-    const PcKey key = input.typeAhead.front();
-    input.typeAhead.pop_front();
-    return {InputEvent::kKey, key};
-  }
+  SettleKeys(input);
+  if (!input.typeAhead.empty()) return {InputEvent::kKey, TakeTypedAhead(input)};
   pollfd fds[2] = {{wake, POLLIN, 0}, {input.source, POLLIN, 0}};
   pollfd* first = wake >= 0 ? &fds[0] : &fds[1];
   const nfds_t count = (wake >= 0 ? nfds_t{1} : nfds_t{0}) + (readKeys ? nfds_t{1} : nfds_t{0});
-  if (poll(first, count, WaitMs(input, now, capMs)) <= 0) return {};
+  if (poll(first, count, WaitMs(input, capMs)) <= 0) return {};
   bool woken = false;
   if (wake >= 0 && (fds[0].revents & POLLIN)) {
     char drain[64];
@@ -121,6 +123,9 @@ InputResult NextInput(InputState& input, int wake, bool readKeys, int capMs) {
   if (readKeys && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     ReadOnce(input);
     if (input.hungUp) return {InputEvent::kHangUp, {}};
+    // A key the read settled (an arrow given at once) is taken now, unless a signal came with
+    // it: the session acts on that first.
+    if (!woken && !input.typeAhead.empty()) return {InputEvent::kKey, TakeTypedAhead(input)};
   }
   return {woken ? InputEvent::kWoken : InputEvent::kNothing, {}};
 }

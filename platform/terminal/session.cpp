@@ -35,26 +35,27 @@ namespace {
 constexpr int kBackgroundCheckMs = 100;
 
 // After a stop, and now and then while in the background: in the foreground, sets the session's
-// modes again and has the whole frame drawn at the next resize check; in the background, draws
-// nothing (setting modes from there would stop the program again).
-void ActOnContinue(ScreenState& screen) {
+// modes again and returns true, for the size to be taken and the whole frame drawn; in the
+// background, draws nothing (setting modes from there would stop the program again).
+bool ActOnContinue(ScreenState& screen) {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   screen.background = foreground >= 0 && foreground != getpgrp();
-  if (screen.background) return;
+  if (screen.background) return false;
   if (screen.path == DrawingPath::kWriter) EnterRawMode();
   ResumeFrames(screen);
-  signalState.resized = 1;
+  return true;
 }
 
 // Acts on what the signal handlers recorded; true when the whole frame is to be drawn again.
 bool ActOnSignals(Session& session) {
   ScreenState& screen = session.screen;
   if (!screen.active) return false;
+  bool resumed = false;
   if (signalState.continued != 0 || screen.background) {
     signalState.continued = 0;
-    ActOnContinue(screen);
+    resumed = ActOnContinue(screen);
   }
-  if (signalState.resized == 0 || screen.background) return false;
+  if ((signalState.resized == 0 && !resumed) || screen.background) return false;
   signalState.resized = 0;
   TakeTerminalSize(screen);
   if (screen.tooSmall) session.input.typeAhead.clear();

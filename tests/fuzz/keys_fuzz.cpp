@@ -1,6 +1,7 @@
 // Arbitrary byte streams from the terminal into the key decoder: every key it yields has the form
 // ReadKey gives, nothing stays pending beyond one sequence, and cutting the stream into pieces
-// changes nothing as long as no timeout falls between them.
+// changes nothing as long as no timeout falls between them; through the key reader, acting at
+// once on arrows only adds arrows and Alt-Q.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -43,6 +44,34 @@ void CheckKeys(const std::vector<PcKey>& keys) {
   }
 }
 
+// The stream in pieces through a key reader, a piece every 0 to 15 ms, then time running on to
+// each deadline; checks what holds for every reader and returns the keys it gave.
+std::vector<PcKey> ReadThroughKeyReader(std::string_view stream, std::size_t piece, bool atOnce) {
+  platform::terminal::KeyReader reader;
+  reader.decoder = WithTerminalSequences();
+  reader.cursorKeysAtOnce = atOnce;
+  std::vector<PcKey> typed;
+  double now = 0;
+  std::size_t pieceCount = 0;
+  for (std::size_t at = 0; at < stream.size(); at += piece, ++pieceCount) {
+    now += static_cast<double>(static_cast<unsigned char>(stream[at]) % 16);
+    platform::terminal::ReadBytes(reader, stream.substr(at, piece), now, typed);
+    if (reader.decoder.pending.size() > kMostPending) fuzz_support::Broken("reader piles up");
+  }
+  for (int step = 0; step < 8; ++step) {
+    const double deadline = platform::terminal::ReaderDeadline(reader);
+    if (deadline == std::numeric_limits<double>::infinity()) break;
+    if (deadline < now) fuzz_support::Broken("a deadline in the past");
+    now = deadline;
+    platform::terminal::ReadTime(reader, now, typed);
+  }
+  if (platform::terminal::ReaderDeadline(reader) != std::numeric_limits<double>::infinity())
+    fuzz_support::Broken("the reader still waits after time ran on");
+  CheckKeys(typed);
+  if (typed.size() > pieceCount) fuzz_support::Broken("more keys than runs");
+  return typed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,26 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same pieces through the key reader, a piece every 0 to 15 ms: it never gives more keys
   // than there were runs, every deadline lies ahead, and once time has run on nothing waits.
-  platform::terminal::KeyReader reader;
-  reader.decoder = WithTerminalSequences();
-  std::vector<PcKey> typed;
-  double now = 0;
-  std::size_t pieceCount = 0;
-  for (std::size_t at = 0; at < stream.size(); at += piece, ++pieceCount) {
-    now += static_cast<double>(static_cast<unsigned char>(stream[at]) % 16);
-    platform::terminal::ReadBytes(reader, stream.substr(at, piece), now, typed);
-    if (reader.decoder.pending.size() > kMostPending) fuzz_support::Broken("reader piles up");
+  // Where the arrows act at once it gives the same keys and, besides them, only arrows and Alt-Q
+  // (those that began a run that then went on).
+  const std::vector<PcKey> typed = ReadThroughKeyReader(stream, piece, false);
+  const std::vector<PcKey> atOnce = ReadThroughKeyReader(stream, piece, true);
+  std::size_t matched = 0;
+  for (const PcKey& key : atOnce) {
+    if (matched < typed.size() && key == typed[matched]) {
+      ++matched;
+    } else if (!platform::ActsAtOnceWhereArrowsMove(key)) {
+      fuzz_support::Broken("a key given at once that is neither an arrow nor Alt-Q");
+    }
   }
-  for (int step = 0; step < 8; ++step) {
-    const double deadline = platform::terminal::ReaderDeadline(reader);
-    if (deadline == std::numeric_limits<double>::infinity()) break;
-    if (deadline < now) fuzz_support::Broken("a deadline in the past");
-    now = deadline;
-    platform::terminal::ReadTime(reader, now, typed);
-  }
-  if (platform::terminal::ReaderDeadline(reader) != std::numeric_limits<double>::infinity())
-    fuzz_support::Broken("the reader still waits after time ran on");
-  CheckKeys(typed);
-  if (typed.size() > pieceCount) fuzz_support::Broken("more keys than runs");
+  if (matched != typed.size()) fuzz_support::Broken("acting at once lost a typed key");
   return 0;
 }
