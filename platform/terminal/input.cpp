@@ -30,9 +30,10 @@ bool ReadOnce(InputState& input) {
   const ssize_t got = read(input.source, bytes, sizeof bytes);
   if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) input.hungUp = true;
   if (got <= 0) return false;
-  std::vector<PcKey> keys;
-  ReadBytes(input.reader, std::string_view(bytes, static_cast<std::size_t>(got)), NowMs(), keys);
-  Queue(input, keys);
+  input.settled.clear();
+  ReadBytes(input.reader, std::string_view(bytes, static_cast<std::size_t>(got)), NowMs(),
+            input.settled);
+  Queue(input, input.settled);
   return true;
 }
 
@@ -40,9 +41,9 @@ bool ReadOnce(InputState& input) {
 // Esc), go to the type-ahead. The clock is read only where something waits for it.
 void SettleKeys(InputState& input) {
   if (ReaderDeadline(input.reader) == std::numeric_limits<double>::infinity()) return;
-  std::vector<PcKey> keys;
-  ReadTime(input.reader, NowMs(), keys);
-  Queue(input, keys);
+  input.settled.clear();
+  ReadTime(input.reader, NowMs(), input.settled);
+  Queue(input, input.settled);
 }
 
 PcKey TakeTypedAhead(InputState& input) {
@@ -169,7 +170,8 @@ void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vec
   }
   const bool wasPending = !decoder.pending.empty();
   const bool wasSkipping = decoder.skipping != Skip::kNothing;
-  std::vector<PcKey> got;
+  std::vector<PcKey>& got = reader.decoded;
+  got.clear();
   DecodeBytes(decoder, bytes, got);
   if (!decoder.pending.empty() && (!wasPending || !got.empty())) reader.pendingSinceMs = nowMs;
   if (!wasSkipping && decoder.skipping != Skip::kNothing) reader.skipSinceMs = nowMs;

@@ -51,6 +51,7 @@ struct KeyReader {
   bool runDropped = false;
   bool runKeyGiven = false;  // the run's first key was given at once
   bool cursorKeysAtOnce = false;
+  std::vector<PcKey> decoded;  // the keys of the last read, kept so that reading allocates once
 };
 
 // Takes bytes that came at nowMs (after settling what waited long enough before them) and
@@ -68,6 +69,7 @@ void DropRun(KeyReader& reader);
 struct InputState {
   int source = STDIN_FILENO;  // where the bytes come from
   KeyReader reader;
+  std::vector<PcKey> settled;  // the keys a read or the time settled, before the type-ahead
   std::deque<PcKey> typeAhead;  // the keys decoded and not taken yet, kTypeAheadLimit at most
   bool hungUp = false;          // the source went away
 };
