@@ -69,7 +69,7 @@ void DropRun(KeyReader& reader);
 struct InputState {
   int source = STDIN_FILENO;  // where the bytes come from
   KeyReader reader;
-  std::vector<PcKey> settled;  // the keys a read or the time settled, before the type-ahead
+  std::vector<PcKey> settled;   // the keys a read or the time settled, before the type-ahead
   std::deque<PcKey> typeAhead;  // the keys decoded and not taken yet, kTypeAheadLimit at most
   bool hungUp = false;          // the source went away
 };
