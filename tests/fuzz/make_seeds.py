@@ -33,7 +33,7 @@ KEYS = {
 
 # Session keys are indexes into the harness's weighted key table.
 K = {"up": 0, "down": 8, "left": 16, "right": 24, "enter": 86, "esc": 110, "tab": 120, "L": 128,
-     "bs": 158, "btab": 166, "ctrl_b": 173, "altq": 178}
+     "bs": 158, "btab": 166, "ctrl_b": 173, "altq": 178, "U": 152}
 for i, c in enumerate("0123456789ABCDEF"):
     K[c] = 32 + 3 * i
 
@@ -82,6 +82,12 @@ SESSIONS = {
     "roster_many": session(1, roster_file(12), keys("enter", "L", "right", "enter", "down",
                                                     "enter", "9", "9", "enter", "btab", "esc")),
     "roster_empty": session(1, b"", keys("enter", "enter", "0", "1", "enter", "esc", "L", "esc")),
+    # Two edits, then U past them to "Nothing to undo", then an edit after an undo.
+    "ace_undo": session(0, ace_file(), keys("enter", "enter", "3", "F", "enter", "4", "0", "enter",
+                                            "esc", "U", "U", "U", "enter", "7", "7", "enter",
+                                            "esc", "U", "left", "U")),
+    "roster_undo": session(1, roster_file(3), keys("enter", "down", "enter", "4", "1", "enter",
+                                                   "esc", "L", "down", "enter", "U", "U")),
 }
 
 for name, data in DESCRIPTIONS.items():
