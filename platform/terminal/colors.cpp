@@ -5,7 +5,7 @@
 namespace platform::terminal {
 namespace {
 
-// The ANSI color of each palette color (the PC's order is blue first, ANSI's red first).
+// The ANSI color of each palette color (the palette's order is blue first, ANSI's red first).
 constexpr std::int8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The colors a VGA card shows, by ANSI color number.

@@ -63,7 +63,7 @@ int ModifiersOf(int parameter) {
   return (bits & (kShift | kAlt | kCtrl)) | ((bits & kMeta) ? kAlt : 0);
 }
 
-// The PC extended code of Alt with an ordinary key, or 0 when the PC keyboard gives none.
+// The extended key code of Alt with an ordinary key, or 0 where that key has none.
 int AltCode(char c) {
   static constexpr std::string_view kTopRow = "qwertyuiop";
   static constexpr std::string_view kMiddleRow = "asdfghjkl";
