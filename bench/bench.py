@@ -131,6 +131,11 @@ PROGRAMS = {
     "floor": {"argv": None, "ready": [], "enter_edit": [],
               "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"],
               "quit": [b"\x1bq"]},
+    # The floor with the waits of an editor: a blocking poll on the terminal and a wake pipe
+    # before each read, a non-blocking poll after it.
+    "floor-waits": {"argv": None, "ready": [], "enter_edit": [],
+                    "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"],
+                    "quit": [b"\x1bq"]},
     # hexedit overwrites at the cursor as digits are typed; F2 saves; Ctrl-X quits.
     "hexedit": {"argv": ["hexedit", "ACE.DAT"], "ready": [], "enter_edit": [],
                 "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\x1bOQ"],
@@ -321,6 +326,7 @@ def main():
     ensure_peers(args.only)
     PROGRAMS["kvq-ace"]["argv"] = [os.path.abspath(args.kvq_ace)]
     PROGRAMS["floor"]["argv"] = [os.path.abspath(args.floor)]
+    PROGRAMS["floor-waits"]["argv"] = [os.path.abspath(args.floor), "--waits"]
 
     folder = tempfile.mkdtemp(prefix="kvq-bench-data-")
     subprocess.run([args.make_demo, folder], check=True, stdout=subprocess.DEVNULL)

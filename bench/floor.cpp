@@ -1,6 +1,10 @@
 // The floor of the benchmark: the least a full-screen program can do in the same pseudo-terminal
 // harness. Raw mode, a first screen of 2000 bytes, then for every read of keys one 60-byte write;
 // Esc followed by q restores the terminal and ends it. No editor can answer a key with less work.
+// With --waits it also makes the waits an editor that acts on a resize while it waits and drops
+// the keys typed while it was busy needs: before each read a blocking poll on the terminal and on
+// a wake pipe (where signal handlers would write), after it a non-blocking poll (the drain).
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,7 +51,10 @@ std::string Answer(unsigned count) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool waits = argc > 1 && std::string(argv[1]) == "--waits";
+  int wake[2] = {-1, -1};
+  if (waits && pipe(wake) != 0) return 1;
   termios saved{};
   const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -60,8 +67,16 @@ int main() {
   bool escape = false;
   unsigned count = 0;
   for (;;) {
+    if (waits) {
+      pollfd both[2] = {{wake[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+      if (poll(both, 2, -1) < 0) break;
+    }
     const ssize_t got = read(STDIN_FILENO, keys.data(), keys.size());
     if (got <= 0) break;
+    if (waits) {
+      pollfd drain = {STDIN_FILENO, POLLIN, 0};
+      poll(&drain, 1, 0);
+    }
     bool quit = false;
     for (ssize_t i = 0; i < got && !quit; ++i) {
       const char key = keys[static_cast<std::size_t>(i)];
