@@ -17,6 +17,7 @@
 
 #include "platform/console.h"
 #include "platform/terminal/signals.h"
+#include "tests/terminal/model_terminal.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ using platform::terminal::FateOf;
 using platform::terminal::KeyFate;
 using platform::terminal::Session;
 using platform::terminal::signalState;
-
-void Cursor(int row, int column, std::string& out) {
-  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -71,7 +68,7 @@ class SessionTest : public ::testing::Test {
   void StartScreen(int rows, int columns) {
     SetSize(rows, columns);
     platform::terminal::Capabilities caps;
-    caps.cursorAddress = Cursor;
+    caps.cursorAddress = model_terminal::XtermCursor;
     caps.clearScreen = "\x1b[H\x1b[2J";
     caps.resetAttributes = "\x1b[m";
     for (int code = 0; code < 256; ++code) {
@@ -174,51 +171,19 @@ TEST_F(SessionTest, TooSmallShowsTheNoticeDropsKeysAndAResizeBringsTheFrameBack)
   EXPECT_NE(Shown().find("FRAME"), std::string::npos);  // the whole frame, drawn after the resize
 }
 
-// The text a terminal shows after the bytes the fixture's writer sends: cursor addressing, the
-// clear, attributes (no effect on the text) and one byte per glyph.
-struct ModelScreen {
-  std::string rows[platform::kRows];
-  int row = 0;
-  int column = 0;
-  ModelScreen() {
-    for (std::string& text : rows) text.assign(platform::kColumns, ' ');
-  }
-  void Take(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] != '\x1b') {
-        if (column < platform::kColumns) rows[row][column] = bytes[i];
-        ++column;
-        continue;
-      }
-      const std::size_t end = bytes.find_first_of("HJm", i);
-      ASSERT_NE(end, std::string_view::npos) << "unknown sequence at " << i;
-      const std::string parameters(bytes.substr(i + 2, end - i - 2));
-      if (bytes[end] == 'H') {
-        row = column = 0;
-        std::sscanf(parameters.c_str(), "%d;%d", &row, &column);
-        row = std::max(row - 1, 0);
-        column = std::max(column - 1, 0);
-      } else if (bytes[end] == 'J') {
-        for (std::string& text : rows) text.assign(platform::kColumns, ' ');
-      }
-      i = end;
-    }
-  }
-};
-
 // The frame is taken and compared only where console rows changed: after writes on many rows, a
 // scroll and a clear, the terminal still shows what the console holds, as a whole redraw does.
 TEST_F(SessionTest, FramesAfterWritesOnManyRowsShowTheConsole) {
   using namespace platform;
   ResetConsole();
   StartScreen(25, 80);
-  ModelScreen model;
+  model_terminal::ModelTerminal model;
   const auto present = [&](const char* step) {
     terminal::TakeFrame(session_);
     terminal::PresentFrame(session_.screen, session_.next);
-    model.Take(Shown());
+    model.Feed(Shown());
     for (int r = 1; r <= kRows; ++r)
-      EXPECT_EQ(model.rows[r - 1], RowText(r)) << step << " row " << r;
+      EXPECT_EQ(model_terminal::RowText(model, r - 1), RowText(r)) << step << " row " << r;
     // What the next frame is compared with is the frame taken whole.
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) {
