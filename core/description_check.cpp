@@ -1,9 +1,9 @@
 #include "core/description_check.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "core/arguments.h"
+#include "core/printed.h"
 #include "platform/escape.h"
 #include "platform/program.h"
 
@@ -12,12 +12,6 @@ namespace {
 
 // A file full of faults yields no more lines than this; the rest are counted.
 constexpr std::size_t kFindingLimit = 200;
-
-std::string Printed(const char* format, auto... values) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 // A text from the file as it can go to a terminal: printable ASCII as it is, any other byte as
 // \xNN (the texts are in the game's code page, not UTF-8).

@@ -1,9 +1,8 @@
 #include "core/inspector.h"
 
-#include <cstdio>
-
 #include "core/grid.h"
 #include "core/loop.h"
+#include "core/printed.h"
 #include "core/prompt.h"
 #include "platform/console.h"
 #include "platform/lines_below.h"
@@ -12,12 +11,6 @@ namespace core {
 namespace {
 
 constexpr std::size_t kLineWidth = 80;
-
-std::string Printed(const char* format, auto... values) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 // The value of a cell's two hexadecimal characters; nothing for any other text.
 std::optional<std::uint8_t> CellValue(std::string_view text) {
