@@ -497,6 +497,15 @@ def case_inspector(args, work):
             subprocess.run(["umount", folder], capture_output=True)
 
 
+def end_report(pane):
+    """Waits out the report's pause (a key pressed during it is dropped), presses a key and checks
+    that the program ends with status 1."""
+    time.sleep(0.8)
+    pane.send("x")
+    status, screen = pane.exit_status()
+    check(status == 1, "exit status %d" % status, screen)
+
+
 def case_created_file_named(args, work):
     # A run where ACE.DAT was missing creates it empty and names it on standard error at Alt-Q.
     os.remove(os.path.join(work, "ACE.DAT"))
@@ -531,10 +540,7 @@ def case_deleted_folder_named(args, work):
         type_new_value(pane, screen)
         pane.send("Enter")
         pane.wait_text("Hit any key to return to system")
-        time.sleep(0.8)
-        pane.send("x")
-        status, screen = pane.exit_status()
-        check(status == 1, "exit status %d" % status, screen)
+        end_report(pane)
     finally:
         pane.close()
     with open(os.path.join(work, "stderr.txt")) as f:
@@ -569,10 +575,7 @@ def case_content_replaced(args, work):
             time.sleep(0.1)
         screen = pane.wait_text("Hit any key to return to system")
         check(not any("changed from" in line for line in screen), "no change message", screen)
-        time.sleep(0.8)  # a key during the report's pause is dropped
-        pane.send("x")
-        status, screen = pane.exit_status()
-        check(status == 1, "exit status %d" % status, screen)
+        end_report(pane)
     finally:
         pane.close()
     check(file_bytes(path) == bytes(other), "the copied content was written into")
@@ -954,10 +957,7 @@ def case_report_on_screen(args, work):
         screen = pane.wait_text("Hit any key to return to system")
         report = [l for l in screen if "in module KVQ-ACE  at address" in l]
         check(len(report) == 1, "the report line is on the screen", screen)
-        time.sleep(0.8)  # a key pressed during the report's pause is thrown away, as it should be
-        pane.send("x")
-        status, screen = pane.exit_status()
-        check(status == 1, "exit status %d" % status, screen)
+        end_report(pane)
     finally:
         pane.close()
     with open(os.path.join(work, "stderr.txt")) as f:
@@ -976,10 +976,7 @@ def case_report_before_screen(args, work):
         screen = pane.wait_text("Hit any key to return to system")
         check(any(l.startswith("File not found in module KVQ-ACE  at address") for l in screen),
               "the plain report", screen)
-        time.sleep(0.8)
-        pane.send("x")
-        status, screen = pane.exit_status()
-        check(status == 1, "exit status %d" % status, screen)
+        end_report(pane)
         pane.check_modes_restored("the report before the screen")
     finally:
         pane.close()
