@@ -1,7 +1,6 @@
 #include "core/frame_pieces.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "core/colors.h"
@@ -80,21 +79,15 @@ void DrawOffsetLine(int offset, std::string_view description, int captionColor, 
   platform::WriteText("Offset: ");
   platform::SetColors(textColor);
   // The label, the description and the blanks to the field's end go as one text (a text that does
-  // not fit the rest of the row starts on the next), formed in place: this row changes at every
-  // cursor move.
-  const std::string label = OffsetLabel(offset);
+  // not fit the rest of the row starts on the next), built with one allocation: this row changes
+  // at every cursor move.
   const std::size_t field = std::max(description.size(), std::size_t{kDescriptionField});
-  std::array<char, 16 + 3 + kDescriptionField> text;
-  if (label.size() + 3 + field > text.size()) {
-    platform::WriteGlyphs(label + " - " + std::string(description) +
-                          std::string(field - description.size(), ' '));
-    return;
-  }
-  char* end = std::copy(label.begin(), label.end(), text.data());
-  end = std::copy_n(" - ", 3, end);
-  end = std::copy(description.begin(), description.end(), end);
-  end = std::fill_n(end, field - description.size(), ' ');
-  platform::WriteGlyphs(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+  std::string text = OffsetLabel(offset);
+  text.reserve(text.size() + 3 + field);
+  text += " - ";
+  text += description;
+  text.append(field - description.size(), ' ');
+  platform::WriteGlyphs(text);
 }
 
 void DrawPickerRows(int offset, std::string_view description) {
