@@ -16,6 +16,7 @@
 #include "core/profile.h"
 #include "core/prompt.h"
 #include "core/select.h"
+#include "core/checked_write.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -138,15 +139,17 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
   picker.SecondNameText.clear();
   if (zero) ReadName(file, *zero, picker.SecondNameText);
   state.LoadedFile = file.identity;
+  state.RecordPresent = core::PresentBytes(platform::ByteFileLength(file), base, kRecordLength);
   state.RecordName = picker.FirstNameText.substr(0, kFirstNameWidth);
   platform::CloseByteFile(file);
 }
 
-void LoadPilot(PickerState& picker, core::LoopState& state) {
+// Shows the pilot of EntryIndex: its record read afresh when reload, else only its names again.
+void LoadPilot(PickerState& picker, core::LoopState& state, bool reload) {
   // The second name's place is cleared up to column 80, so no letters of a longer name remain.
   core::PutText(core::kNameRow, 1, std::string(55, ' '));
   core::PutText(core::kNameRow, kSecondNameColumn, std::string(kSecondNameWidth, ' '));
-  if (state.EntryIndex != state.PreviousEntry) LoadRecord(picker, state);
+  if (reload) LoadRecord(picker, state);
   platform::SetColors(core::LabelColor);
   ShowName(kSecondNameColumn, picker.SecondNameText, kSecondNameWidth);
   platform::SetColors(core::HighlightColor, core::BackgroundColor);
@@ -162,7 +165,11 @@ int RecordBaseOf(int entryIndex) {
 void PickRecord(PickerState& picker, core::LoopState& state, const std::string& description) {
   OpenPicker(picker, state, description);
   SelectPilot(state);
-  LoadPilot(picker, state);
+  LoadPilot(picker, state, state.EntryIndex != state.PreviousEntry);
+}
+
+void ReloadPilot(PickerState& picker, core::LoopState& state) {
+  LoadPilot(picker, state, true);
 }
 
 }  // namespace ace

@@ -19,5 +19,7 @@ int RecordBaseOf(int entryIndex);
 // Lets the user choose a pilot by arrows or letters, then loads its record into the grid and its
 // names onto row 1, unless it is the pilot already loaded. Alt-Q ends the program here.
 void PickRecord(PickerState& picker, core::LoopState& state, const std::string& description);
+// The profile's ReloadRecord: the pilot of EntryIndex read afresh into the grid and row 1.
+void ReloadPilot(PickerState& picker, core::LoopState& state);
 
 }  // namespace ace

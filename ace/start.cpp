@@ -70,6 +70,7 @@ core::EditorProfile AceProfile(PickerState& picker) {
       .Context = &picker,
       .PickRecord = core::PickWith<PickerState, PickRecord>,
       .RecordBaseOf = [](const void*, int entryIndex) { return RecordBaseOf(entryIndex); },
+      .ReloadRecord = core::ReloadWith<PickerState, ReloadPilot>,
   };
 }
 
@@ -99,6 +100,11 @@ core::ProgramFacts Facts(std::string_view version) {
       .Record = "pilot",
       .PickerLetters = letters,
       .CheckDescriptions = CheckDescriptions,
+      .BaseOfRecord = [](int record) -> std::int64_t {
+        return record >= 1 && record <= kPilotCount ? RecordBaseOf(record) : -1;
+      },
+      .RecordLength = kRecordLength,
+      .FirstOffset = 1,
   };
 }
 

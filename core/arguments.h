@@ -20,6 +20,12 @@ struct ProgramFacts {
   // --descriptions: checks the description file and returns the exit status; every program
   // sets it.
   int (*CheckDescriptions)() = nullptr;
+  // The records a change may lie in: the file offset of record number n's first byte (n as the
+  // list numbers it), or -1 when there is no such record; offsets FirstOffset to RecordLength - 1
+  // of a record are the ones the editor writes.
+  std::int64_t (*BaseOfRecord)(int record) = nullptr;
+  int RecordLength = 0;
+  int FirstOffset = 0;
 };
 
 // What the command line asks of the editor that starts.

@@ -55,6 +55,15 @@ std::optional<long long> Number(std::string_view field, int base = 10) {
   return value;
 }
 
+const char* KindWord(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kUndo: return "undo";
+    case EntryKind::kKept: return "kept";
+    case EntryKind::kChange: break;
+  }
+  return "change";
+}
+
 std::optional<std::uint8_t> HexPair(std::string_view field) {
   if (field.size() != 2 || HexDigit(field[0]) < 0 || HexDigit(field[1]) < 0) return std::nullopt;
   return static_cast<std::uint8_t>(HexDigit(field[0]) * 16 + HexDigit(field[1]));
@@ -82,15 +91,16 @@ void StampEntry(JournalEntry& entry) {
 
 std::string FormatEntry(const JournalEntry& e) {
   char numbers[160];
-  std::snprintf(numbers, sizeof numbers, "%llu:%llu\t%d\t",
+  std::snprintf(numbers, sizeof numbers, "%llu:%llu:%lld\t%d\t",
                 static_cast<unsigned long long>(e.Identity.device),
-                static_cast<unsigned long long>(e.Identity.inode), e.RecordNumber);
+                static_cast<unsigned long long>(e.Identity.inode),
+                static_cast<long long>(e.Identity.birth), e.RecordNumber);
   char place[96];
   std::snprintf(place, sizeof place, "\t%03d\t0x%04llX\t%02X\t%02X\t", e.RecordOffset,
                 static_cast<unsigned long long>(e.FileOffset), static_cast<unsigned>(e.OldValue),
                 static_cast<unsigned>(e.NewValue));
   return std::string(kVersionField) + "\t" + e.Id + "\t" + e.Time + "\t" + Escaped(e.Program) +
-         "\t" + (e.Kind == EntryKind::kUndo ? "undo" : "change") + "\t" + Escaped(e.DataPath) +
+         "\t" + KindWord(e.Kind) + "\t" + Escaped(e.DataPath) +
          "\t" + numbers + Escaped(e.RecordName) + place + (e.Undoes.empty() ? "-" : e.Undoes);
 }
 
@@ -101,33 +111,42 @@ std::optional<JournalEntry> ParseEntry(std::string_view line) {
   e.Id = std::string(f[1]);
   e.Time = std::string(f[2]);
   const std::optional<std::string> program = Unescaped(f[3]);
-  if (f[4] != "change" && f[4] != "undo") return std::nullopt;
-  e.Kind = f[4] == "undo" ? EntryKind::kUndo : EntryKind::kChange;
+  if (f[4] == "undo") {
+    e.Kind = EntryKind::kUndo;
+  } else if (f[4] == "kept") {
+    e.Kind = EntryKind::kKept;
+  } else if (f[4] != "change") {
+    return std::nullopt;
+  }
   const std::optional<std::string> path = Unescaped(f[5]);
+  // DEVICE:INODE:BIRTH; lines written before the birth time was kept have DEVICE:INODE.
   const std::size_t colon = f[6].find(':');
   if (colon == std::string_view::npos) return std::nullopt;
+  const std::size_t second = f[6].find(':', colon + 1);
   const std::optional<long long> device = Number(f[6].substr(0, colon));
-  const std::optional<long long> inode = Number(f[6].substr(colon + 1));
+  const std::optional<long long> inode = Number(f[6].substr(colon + 1, second - colon - 1));
+  const std::optional<long long> birth =
+      second == std::string_view::npos ? 0LL : Number(f[6].substr(second + 1));
   const std::optional<long long> record = Number(f[7]);
   const std::optional<std::string> name = Unescaped(f[8]);
   const std::optional<long long> recordOffset = Number(f[9]);
   const std::optional<long long> fileOffset = Number(f[10], 0);
   const std::optional<std::uint8_t> oldValue = HexPair(f[11]);
   const std::optional<std::uint8_t> newValue = HexPair(f[12]);
-  if (!program || !path || !device || !inode || !record || !name || !recordOffset || !fileOffset ||
+  if (!program || !path || !device || !inode || !birth || !record || !name || !recordOffset || !fileOffset ||
       !oldValue || !newValue || *record > 1000 || *recordOffset > 1000) {
     return std::nullopt;
   }
   e.Program = *program;
   e.DataPath = *path;
-  e.Identity = {static_cast<std::uint64_t>(*device), static_cast<std::uint64_t>(*inode)};
+  e.Identity = {static_cast<std::uint64_t>(*device), static_cast<std::uint64_t>(*inode), *birth};
   e.RecordNumber = static_cast<int>(*record);
   e.RecordName = *name;
   e.RecordOffset = static_cast<int>(*recordOffset);
   e.FileOffset = *fileOffset;
   e.OldValue = *oldValue;
   e.NewValue = *newValue;
-  if (e.Kind == EntryKind::kUndo) e.Undoes = std::string(f[13]);
+  if (e.Kind != EntryKind::kChange) e.Undoes = std::string(f[13]);
   return e;
 }
 
@@ -149,6 +168,7 @@ std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
   std::map<Byte, std::uint8_t> foundAfter;
   for (std::size_t i = entries.size(); i-- > 0;) {
     const JournalEntry& e = entries[i];
+    if (e.Kind == EntryKind::kKept) continue;
     const Byte byte{e.Identity.device, e.Identity.inode, e.FileOffset};
     std::optional<std::uint8_t> after;
     if (const auto found = foundAfter.find(byte); found != foundAfter.end()) {
@@ -163,9 +183,15 @@ std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
   std::multimap<std::string_view, std::size_t> earlier;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const JournalEntry& e = entries[i];
-    if (e.Kind == EntryKind::kUndo && states[i].Applied) {
+    if (e.Kind != EntryKind::kChange && states[i].Applied) {
       const auto [first, last] = earlier.equal_range(e.Undoes);
-      for (auto undone = first; undone != last; ++undone) states[undone->second].Undone = true;
+      for (auto named = first; named != last; ++named) {
+        if (e.Kind == EntryKind::kUndo) {
+          states[named->second].Undone = true;
+        } else {
+          states[named->second].Kept = true;
+        }
+      }
     }
     earlier.emplace(e.Id, i);
   }
@@ -178,14 +204,21 @@ std::string HistoryLine(const JournalEntry& e, const EntryState& state,
   std::snprintf(place, sizeof place, "  offset %03d  0x%04llX %lld  %s -> %s", e.RecordOffset,
                 static_cast<unsigned long long>(e.FileOffset), static_cast<long long>(e.FileOffset),
                 HexByte(e.OldValue).c_str(), HexByte(e.NewValue).c_str());
-  std::string line = e.Time + "  " + (e.Kind == EntryKind::kUndo ? "undo  " : "change") + "  " +
+  std::string kind = KindWord(e.Kind);
+  kind.resize(6, ' ');
+  std::string line = e.Time + "  " + kind + "  " +
                      std::string(recordWord) + " " + std::to_string(e.RecordNumber) + " \"" +
                      Escaped(e.RecordName) + "\"" + place;
-  if (!state.Applied) {
+  if (e.Kind == EntryKind::kKept) {
+    line += "  (not taken back)";
+  } else if (!state.Applied) {
     line += "  (not applied)";
   } else if (state.Undone) {
     line += "  (undone)";
+  } else if (state.Kept) {
+    line += "  (could not be taken back)";
   }
+  if (state.OtherFile) line += "  (the file is another one now)";
   return line;
 }
 

@@ -2,10 +2,12 @@
 // history shows it, and which entries still stand (applied and not taken back).
 //
 // A line is 14 fields separated by tabs:
-//   kvq1  ID  TIME  PROGRAM  KIND  PATH  DEVICE:INODE  RECORD  NAME  RECORD-OFFSET  FILE-OFFSET
-//   OLD  NEW  UNDOES
-// KIND is "change" or "undo"; UNDOES is the ID of the change an undo takes back ("-" for a
-// change). PATH and NAME keep printable ASCII except the backslash; every other byte is \xNN.
+//   kvq1  ID  TIME  PROGRAM  KIND  PATH  DEVICE:INODE:BIRTH  RECORD  NAME  RECORD-OFFSET
+//   FILE-OFFSET  OLD  NEW  UNDOES
+// BIRTH is the data file's birth time in nanoseconds, 0 where the file system keeps none (older
+// lines have DEVICE:INODE only).
+// KIND is "change", "undo" or "kept"; UNDOES is the ID of the change an undo takes back or a
+// kept entry marks ("-" for a change). PATH and NAME keep printable ASCII except the backslash; every other byte is \xNN.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,9 @@
 
 namespace core {
 
-enum class EntryKind { kChange, kUndo };
+// A change writes a byte; an undo writes its old value back; a kept entry writes nothing: it
+// marks a change that --undo could not take back, so that no later --undo tries it again.
+enum class EntryKind { kChange, kUndo, kKept };
 
 struct JournalEntry {
   std::string Id;    // unique: the time in nanoseconds and the process id, "17093..-4242"
@@ -51,13 +55,16 @@ std::vector<JournalEntry> EntriesOf(const std::vector<std::string>& lines,
                                     std::string_view dataPath);
 
 struct EntryState {
-  bool Applied = true;  // false: the byte never took the new value (a crash came between)
-  bool Undone = false;  // a later applied undo took it back
+  bool Applied = true;     // false: the byte never took the new value (a crash came between)
+  bool Undone = false;     // a later applied undo took it back
+  bool Kept = false;       // --undo could not take it back and marked it so
+  bool OtherFile = false;  // the data file of its path is another file now
 };
 
 // What each entry's state is. An entry counts as not applied when the next entry for its byte
 // found the old value there, or, when it is the last one, when current[i] (the data file's byte
-// now; nothing when the file is another one or unreadable) still holds the old value.
+// now; nothing when the file is another one or unreadable) still holds the old value. Kept
+// entries write nothing: they only mark the change they name.
 std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
                                     const std::vector<std::optional<std::uint8_t>>& current);
 

@@ -37,7 +37,9 @@ void ValueEntry(const EditorProfile& profile, const OffsetDescriptions& descript
     InspectCursor(profile, state);
     if (IsSkipOffset(profile, state.NextOffset)) break;
   }
-  PutText(kMessageRow, 1, blanks);
+  // A refused write's notice stays until the next key.
+  if (!state.KeepMessage) PutText(kMessageRow, 1, blanks);
+  state.KeepMessage = false;
   PutText(kPromptRow, 1, blanks);
   platform::SetColors(LabelColor);
   PutText(kPromptRow, 1, HelpLine);

@@ -1,6 +1,7 @@
 // The editor command loop and the state it shares with the picker and the value prompt.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/descriptions.h"
@@ -24,6 +25,8 @@ struct LoopState {
   int PreviousEntry = 0;                 // the selection before the picker was reopened
   int LoadedFlag = 0;                    // 1 once a record has been loaded
   platform::FileIdentity LoadedFile;     // the data file the shown record was read from
+  std::size_t RecordPresent = 0;         // bytes of the shown record that lay inside the file
+  bool KeepMessage = false;              // row 22 holds a refusal that outlives value entry
   std::string RecordName;                // the loaded record's name as row 1 shows it
   RunJournal Journal;                    // this run's changes and how the journal fares
 };

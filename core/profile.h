@@ -25,6 +25,9 @@ struct EditorProfile {
   void (*PickRecord)(void* context, LoopState& state, const std::string& description);
   // The 0-based file offset of the first byte of the record with this EntryIndex.
   int (*RecordBaseOf)(const void* context, int entryIndex);
+  // The program's record loader: reads the record of EntryIndex afresh from the data file into
+  // the grid and row 1, as after a pick, so that the screen shows what the disk holds now.
+  void (*ReloadRecord)(void* context, LoopState& state);
 };
 
 constexpr int kNoSkipOffset = -1;
@@ -34,6 +37,10 @@ constexpr int kNoSkipOffset = -1;
 template <class State, void (*Pick)(State&, LoopState&, const std::string&)>
 void PickWith(void* context, LoopState& state, const std::string& description) {
   Pick(*static_cast<State*>(context), state, description);
+}
+template <class State, void (*Reload)(State&, LoopState&)>
+void ReloadWith(void* context, LoopState& state) {
+  Reload(*static_cast<State*>(context), state);
 }
 template <class State, int (*BaseOf)(const State&, int)>
 int RecordBaseWith(const void* context, int entryIndex) {

@@ -130,29 +130,23 @@ EntryEnd ReadEntry(int k, int recordLength) {
   }
 }
 
-// Writes only into the file the shown record was read from, and only over the value the grid
-// shows; any other file or value ends with the report. The change goes to the journal first.
-// Returns why the journal could not take it, or an empty text.
-std::string WriteBack(const EditorProfile& profile, LoopState& state, std::uint8_t value) {
-  platform::ByteFile file = platform::OpenLoadedByteFile(profile.WriteFileName, state.LoadedFile);
-  const std::int64_t offset =
-      profile.RecordBaseOf(profile.Context, state.EntryIndex) + state.CursorOffset;
-  const auto shown = static_cast<std::uint8_t>(HexValue(state.CellText));
-  platform::CheckByteAt(file, offset, shown);
-  std::string journalFailure = WriteJournaled(profile, state, file, offset, shown, value);
-  platform::CloseByteFile(file);
-  return journalFailure;
-}
-
 // Writes the new value into the data file, and only once it is there reports the change on
-// row 22, takes the digits as the cell's text and echoes a name byte on row 1.
+// row 22, takes the digits as the cell's text and echoes a name byte on row 1. The byte is written
+// only into the file the shown record was read from and only while the whole record on disk is
+// the one the grid shows; otherwise the record is drawn anew and value entry ends.
 void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::string& digits) {
   const int k = state.CursorOffset;
   const auto b = static_cast<std::uint8_t>(HexValue(digits));
+  const std::int64_t offset = profile.RecordBaseOf(profile.Context, state.EntryIndex) + k;
+  const auto shown = static_cast<std::uint8_t>(HexValue(state.CellText));
   // The cursor waits on the message row, so that the report of a refused write lands below it,
   // on the prompt row.
   platform::SetCursor(kMessageRow, 1);
-  const std::string journalFailure = WriteBack(profile, state, b);
+  std::string journalFailure;
+  if (!WriteJournaled(profile, state, offset, shown, b, journalFailure)) {
+    state.NextOffset = kEndValueEntry;
+    return;
+  }
 
   const int column = ShowChange(" changed from ", k, state.CellText, digits);
   if (!journalFailure.empty()) {

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"
 #include "core/grid.h"
@@ -58,33 +60,61 @@ void NoteFailure(RunJournal& journal, const std::string& reason) {
                        "); undo is not available for those changes\n");
 }
 
-std::string Append(RunJournal& journal, const JournalEntry& entry) {
-  std::string reason =
-      platform::AppendJournalLine(platform::JournalFileName(entry.DataPath), FormatEntry(entry));
-  if (!reason.empty()) NoteFailure(journal, reason);
-  return reason;
+// Notes the journal's failure for the end of the run and gives its short form for row 22.
+std::string JournalFailure(RunJournal& journal, const platform::WriteResult& result) {
+  if (result.journalReason.empty()) return "";
+  NoteFailure(journal, result.journalReason);
+  return ShortReason(result.journalReason);
 }
 
-// Appends entry to the journal, synced, then writes its new value at its file offset. An ending
-// signal waits from before the entry until the byte is on the disk. Returns why the journal could
-// not take the entry, or an empty text; the byte is written either way.
-std::string AppendThenWrite(RunJournal& journal, const JournalEntry& entry,
-                            platform::ByteFile& file) {
-  platform::BeginCritical();
-  std::string reason = Append(journal, entry);
-  platform::WriteByteAt(file, entry.FileOffset, entry.NewValue);
-  return reason;
-}
-
-JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program) {
+JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program, EntryKind kind) {
   JournalEntry undo = change;
   StampEntry(undo);
   undo.Program = std::string(program);
-  undo.Kind = EntryKind::kUndo;
+  undo.Kind = kind;
   undo.OldValue = change.NewValue;
   undo.NewValue = change.OldValue;
   undo.Undoes = change.Id;
   return undo;
+}
+
+// The entry of a byte written from the grid: the loaded record's file, record and offset.
+JournalEntry GridEntry(const EditorProfile& profile, const LoopState& state, std::int64_t fileOffset,
+                       std::uint8_t oldValue, std::uint8_t newValue) {
+  JournalEntry entry;
+  StampEntry(entry);
+  entry.Program = state.Journal.Program;
+  entry.DataPath = platform::DataFilePath(profile.WriteFileName);
+  entry.Identity = state.LoadedFile;
+  entry.RecordNumber = state.EntryIndex;
+  entry.RecordName = state.RecordName;
+  entry.RecordOffset = state.CursorOffset;
+  entry.FileOffset = fileOffset;
+  entry.OldValue = oldValue;
+  entry.NewValue = newValue;
+  return entry;
+}
+
+// Writes entry from the grid through the one checked write, over the record the grid shows. A
+// byte written at or past the record's end inside the file extends what lies inside it.
+platform::WriteResult WriteFromGrid(const EditorProfile& profile, LoopState& state,
+                                    const JournalEntry& entry) {
+  const ShownRecord shown = ReadShownRecord(profile, state);
+  platform::WriteResult result = WriteChange(profile.WriteFileName, entry, &shown);
+  if (result.verdict == platform::WriteVerdict::kWritten) {
+    const auto written = static_cast<std::size_t>(entry.RecordOffset) + 1;
+    if (written > state.RecordPresent) state.RecordPresent = written;
+  }
+  return result;
+}
+
+// The record on disk is no longer the one shown: it is read again and drawn as it is now, and
+// row 22 says why nothing was written.
+void ShowChangedOnDisk(const EditorProfile& profile, LoopState& state) {
+  profile.ReloadRecord(profile.Context, state);
+  state.CellText.clear();
+  state.KeepMessage = true;
+  Message("Not written: " + state.Journal.DataName + " changed on disk since the record was read");
 }
 
 // " in Name" for a change in a record other than the one shown.
@@ -93,18 +123,19 @@ std::string Elsewhere(const RunJournal& journal, const JournalEntry& entry) {
   return " in " + journal.RecordWord + " " + std::to_string(entry.RecordNumber);
 }
 
-// Shows value in the cell of offset k of the record on screen, and on row 1 for a name byte.
+// Puts the cursor on offset k of the record on screen, its cell read afresh from the console.
+void CursorTo(const EditorProfile& profile, const OffsetDescriptions& descriptions,
+              LoopState& state, int k) {
+  state.CursorOffset = k;
+  MoveCursor(state, k, descriptions[static_cast<std::size_t>(k)], false);
+  InspectCursor(profile, state);
+}
+
+// Shows value in the highlighted cell of offset k, and on row 1 for a name byte.
 void ShowRestored(const EditorProfile& profile, const OffsetDescriptions& descriptions,
                   LoopState& state, int k, std::uint8_t value) {
-  const std::string text = HexByte(value);
-  if (!state.CellText.empty() && state.HighlightedOffset == k) {
-    state.CellText = text;
-    MoveCursor(state, k, descriptions[static_cast<std::size_t>(k)], false);
-  } else {
-    platform::SetCursor(GridRow(k), GridColumn(k));
-    platform::SetColors(GridColor, BackgroundColor);
-    platform::WriteText(" " + text + " ");
-  }
+  state.CellText = HexByte(value);
+  MoveCursor(state, k, descriptions[static_cast<std::size_t>(k)], false);
   if (k < profile.NameEchoLimit) {
     platform::SetCursor(kNameRow, k + 2);
     platform::SetColors(HighlightColor);
@@ -136,6 +167,7 @@ History ReadHistory(const ProgramFacts& facts) {
   // The bytes the data file holds now, one read per offset.
   std::map<std::int64_t, platform::DataByte> now;
   std::vector<std::optional<std::uint8_t>> current;
+  std::vector<bool> otherFile;
   for (const JournalEntry& entry : history.entries) {
     auto found = now.find(entry.FileOffset);
     if (found == now.end()) {
@@ -144,11 +176,15 @@ History ReadHistory(const ProgramFacts& facts) {
               .first;
     }
     const platform::DataByte& byte = found->second;
-    current.push_back(byte.found && byte.identity == entry.Identity
-                          ? std::optional<std::uint8_t>(byte.value)
-                          : std::nullopt);
+    const bool same =
+        byte.found && platform::SameFile(entry.Identity, StampTime(entry), byte.identity);
+    current.push_back(same ? std::optional<std::uint8_t>(byte.value) : std::nullopt);
+    otherFile.push_back(byte.found && !same);
   }
   history.states = EntryStates(history.entries, current);
+  for (std::size_t i = 0; i < history.states.size(); ++i) {
+    history.states[i].OtherFile = otherFile[i];
+  }
   return history;
 }
 
@@ -158,6 +194,36 @@ std::string Where(const JournalEntry& e) {
                 static_cast<unsigned long long>(e.FileOffset), static_cast<long long>(e.FileOffset),
                 e.RecordOffset);
   return text;
+}
+
+// Whether a journal entry names a byte the editor writes: an offset of one of the program's
+// records, matching the record and offset it names.
+bool InRecords(const ProgramFacts& facts, const JournalEntry& e) {
+  if (facts.BaseOfRecord == nullptr) return false;
+  const std::int64_t base = facts.BaseOfRecord(e.RecordNumber);
+  return base >= 0 && e.RecordOffset >= facts.FirstOffset && e.RecordOffset < facts.RecordLength &&
+         e.FileOffset == base + e.RecordOffset;
+}
+
+// Why --undo cannot take back change e, or an empty text when it has taken it back.
+std::string TakeBack(const ProgramFacts& facts, const History& history, const JournalEntry& e) {
+  if (!InRecords(facts, e)) return "it names no byte of a " + std::string(facts.Record);
+  const platform::WriteResult result =
+      WriteChange(facts.DataFile, UndoEntryOf(e, facts.Name, EntryKind::kUndo), nullptr,
+                  StampTime(e));
+  if (!result.journalReason.empty()) {
+    Complain(facts, "the change journal could not be written (" +
+                        platform::EscapeForTerminal(result.journalReason) + ")");
+  }
+  switch (result.verdict) {
+    case platform::WriteVerdict::kWritten: return "";
+    case platform::WriteVerdict::kChanged:
+      return "it holds " + HexByte(result.found) + ", not " + HexByte(e.NewValue) +
+             " as the change left it";
+    case platform::WriteVerdict::kOtherFile:
+      return platform::EscapeForTerminal(history.path) + " is another file since the change";
+    default: return platform::EscapeForTerminal(platform::WriteRefusalText(result));
+  }
 }
 
 }  // namespace
@@ -184,23 +250,21 @@ void BeginRunJournal(RunJournal& journal, const ProgramFacts& facts, const RunOp
   platform::SetReadOnlyData(options.ReadOnly);
 }
 
-std::string WriteJournaled(const EditorProfile& profile, LoopState& state, platform::ByteFile& file,
-                           std::int64_t fileOffset, std::uint8_t oldValue, std::uint8_t newValue) {
-  JournalEntry entry;
-  StampEntry(entry);
-  entry.Program = state.Journal.Program;
-  entry.DataPath = platform::DataFilePath(profile.WriteFileName);
-  entry.Identity = state.LoadedFile;
-  entry.RecordNumber = state.EntryIndex;
-  entry.RecordName = state.RecordName;
-  entry.RecordOffset = state.CursorOffset;
-  entry.FileOffset = fileOffset;
-  entry.OldValue = oldValue;
-  entry.NewValue = newValue;
-  const std::string reason = AppendThenWrite(state.Journal, entry, file);
-  if (!reason.empty()) return ShortReason(reason);
-  state.Journal.Changes.push_back({entry, profile.RecordBaseOf(profile.Context, state.EntryIndex)});
-  return "";
+bool WriteJournaled(const EditorProfile& profile, LoopState& state, std::int64_t fileOffset,
+                    std::uint8_t oldValue, std::uint8_t newValue, std::string& journalFailure) {
+  const JournalEntry entry = GridEntry(profile, state, fileOffset, oldValue, newValue);
+  const platform::WriteResult result = WriteFromGrid(profile, state, entry);
+  if (result.verdict == platform::WriteVerdict::kChanged) {
+    ShowChangedOnDisk(profile, state);
+    return false;
+  }
+  if (result.verdict != platform::WriteVerdict::kWritten) platform::FailWrite(result);
+  journalFailure = JournalFailure(state.Journal, result);
+  if (journalFailure.empty()) {
+    state.Journal.Changes.push_back(
+        {entry, profile.RecordBaseOf(profile.Context, state.EntryIndex)});
+  }
+  return true;
 }
 
 void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descriptions,
@@ -218,34 +282,57 @@ void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descript
   const JournalEntry& e = change.Entry;
   const bool shown = state.EntryIndex == e.RecordNumber &&
                      profile.RecordBaseOf(profile.Context, state.EntryIndex) == change.RecordBase;
+  // Every byte U writes is at a place the user sees: the change's record is loaded when another
+  // one is shown, and the cursor stands on the byte.
+  if (!shown) {
+    state.EntryIndex = e.RecordNumber;
+    profile.ReloadRecord(profile.Context, state);
+    state.CellText.clear();
+  }
+  CursorTo(profile, descriptions, state, e.RecordOffset);
   const std::string name = shown ? "" : Elsewhere(journal, e);
-  // The cursor waits on the message row, so that a report lands below it.
-  platform::SetCursor(kMessageRow, 1);
-  platform::ByteFile file = platform::OpenLoadedByteFile(profile.WriteFileName, e.Identity);
-  const std::uint8_t now = platform::ReadByteAt(file, e.FileOffset);
+  if (!platform::SameFile(e.Identity, 0, state.LoadedFile)) {
+    Message(journal.DataName + " is another file since the change: not changed back");
+    return;
+  }
+  const auto now = static_cast<std::uint8_t>(HexValue(state.CellText));
   if (now != e.NewValue) {
-    platform::CloseByteFile(file);
     Message("Offset " + OffsetLabel(e.RecordOffset) + " holds " + HexByte(now) + ", not " +
                 HexByte(e.NewValue) + ": not changed back",
             "", name);
     return;
   }
-  const std::string reason = AppendThenWrite(journal, UndoEntryOf(e, journal.Program), file);
-  platform::CloseByteFile(file);
+  // The cursor waits on the message row, so that a report lands below it.
+  platform::SetCursor(kMessageRow, 1);
+  const platform::WriteResult result =
+      WriteFromGrid(profile, state, UndoEntryOf(e, journal.Program, EntryKind::kUndo));
+  if (result.verdict == platform::WriteVerdict::kChanged) {
+    ShowChangedOnDisk(profile, state);
+    state.KeepMessage = false;
+    state.PendingCursor = state.CursorOffset;
+    return;
+  }
+  if (result.verdict == platform::WriteVerdict::kOtherFile ||
+      result.verdict == platform::WriteVerdict::kGone) {
+    Message(journal.DataName + " is another file since it was read: not changed back");
+    return;
+  }
+  if (result.verdict != platform::WriteVerdict::kWritten) platform::FailWrite(result);
+  const std::string reason = JournalFailure(journal, result);
   journal.Changes.pop_back();
 
   // "Offset 012 changed back from 3F to 28", labels and values in their colors as in the change
-  // message, then the record's name when it is not the one shown.
+  // message, then the record's name when it was not the one shown.
   Message("");
   const int column =
       ShowChange(" changed back from ", e.RecordOffset, HexByte(e.NewValue), HexByte(e.OldValue));
   std::string tail = name;
-  if (!reason.empty()) tail += "; not in the journal: " + ShortReason(reason);
+  if (!reason.empty()) tail += "; not in the journal: " + reason;
   platform::SetColors(LabelColor);
   PutGlyphs(
       kMessageRow, column,
       tail.substr(0, std::min(tail.size(), static_cast<std::size_t>(kScreenWidth - column + 1))));
-  if (shown) ShowRestored(profile, descriptions, state, e.RecordOffset, e.OldValue);
+  ShowRestored(profile, descriptions, state, e.RecordOffset, e.OldValue);
   InspectCursor(profile, state);
 }
 
@@ -295,7 +382,8 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
   std::vector<std::size_t> open;
   for (std::size_t i = history.entries.size(); i-- > 0;) {
     const EntryState& state = history.states[i];
-    if (history.entries[i].Kind == EntryKind::kChange && state.Applied && !state.Undone) {
+    if (history.entries[i].Kind == EntryKind::kChange && state.Applied && !state.Undone &&
+        !state.Kept) {
       open.push_back(i);
     }
   }
@@ -303,37 +391,34 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
     Complain(facts, "nothing to undo for " + platform::EscapeForTerminal(history.path));
     return 1;
   }
-  RunJournal journal;
-  journal.Program = std::string(facts.Name);
+  // A change that cannot be taken back is passed over and marked so in the journal, and so is
+  // every older change of the same byte: taking one of those back would write over it.
+  std::set<std::int64_t> blocked;
+  bool passedOver = false;
   int undone = 0;
   for (std::size_t n = 0; n < open.size() && undone < count; ++n) {
     const JournalEntry& e = history.entries[open[n]];
-    const platform::DataByte now = platform::ReadDataByte(facts.DataFile, e.FileOffset);
-    if (!now.found || now.identity != e.Identity) {
-      Complain(facts, platform::EscapeForTerminal(history.path) + " is not the file changed at " +
-                          e.Time + " (" + Where(e) + "): nothing more taken back");
-      return 1;
+    const std::string when = platform::EscapeForTerminal(e.Time);
+    const std::string why = blocked.contains(e.FileOffset)
+                                ? "a newer change of this byte was not taken back"
+                                : TakeBack(facts, history, e);
+    if (why.empty()) {
+      ++undone;
+      if (WriteStdout(facts, HistoryLine(e, {true, true}, facts.Record) + "\n") != 0) return 1;
+      continue;
     }
-    if (now.value != e.NewValue) {
-      Complain(facts, Where(e) + " holds " + HexByte(now.value) + ", not " + HexByte(e.NewValue) +
-                          " as the change of " + e.Time + " left it: nothing more taken back");
-      return 1;
-    }
-    const std::string reason = Append(journal, UndoEntryOf(e, facts.Name));
+    passedOver = true;
+    blocked.insert(e.FileOffset);
+    Complain(facts, "the change of " + when + " (" + Where(e) + ") is not taken back: " + why);
+    const std::string reason = platform::AppendJournalLine(
+        platform::JournalFileName(history.path),
+        FormatEntry(UndoEntryOf(e, facts.Name, EntryKind::kKept)));
     if (!reason.empty()) {
       Complain(facts, "the change journal could not be written (" +
                           platform::EscapeForTerminal(reason) + ")");
     }
-    const std::string refused = platform::WriteDataByteOver(facts.DataFile, e.Identity,
-                                                            e.FileOffset, e.NewValue, e.OldValue);
-    if (!refused.empty()) {
-      Complain(facts, Where(e) + ": not taken back (" + platform::EscapeForTerminal(refused) + ")");
-      return 1;
-    }
-    ++undone;
-    if (WriteStdout(facts, HistoryLine(e, {true, true}, facts.Record) + "\n") != 0) return 1;
   }
-  return 0;
+  return passedOver || undone == 0 ? 1 : 0;
 }
 
 }  // namespace core

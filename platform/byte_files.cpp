@@ -66,28 +66,6 @@ ByteFile OpenByteFile(std::string_view name) {
   return file;
 }
 
-ByteFile OpenLoadedByteFile(std::string_view name, const FileIdentity& loaded) {
-  ByteFile file;
-  file.path = ResolveFileName(name);
-  const std::string& path = file.path;
-  // A missing file is not the one loaded, whatever might be created in its place.
-  const char* gone = "it is gone since it was read";
-  if (!RegularBeforeOpen(path, kStepOpenLoaded, kStepOpenLoaded)) {
-    FailWith(path, EACCES, kStepOpenLoaded, gone);
-  }
-  const int fd = OpenRetrying(path, O_RDWR);
-  if (fd < 0 && errno == ENOENT) FailWith(path, EACCES, kStepOpenLoaded, gone);
-  if (fd < 0) FailWith(path, errno, kStepOpenLoaded);
-  file.handle = FileHandle(fd);
-  file.writable = true;
-  file.identity = RegularFileIdentity(file.handle, path, kStepOpenLoaded);
-  if (loaded == FileIdentity{} || file.identity != loaded) {
-    FailClosing(file.handle, path, EACCES, kStepIdentity,
-                "another file is in its place since it was read");
-  }
-  return file;
-}
-
 std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset) {
   std::uint8_t byte = 0;
   return ReadAt(file, offset, {&byte, 1}, kStepRead) == 1 ? byte : 0;
@@ -95,32 +73,6 @@ std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset) {
 
 std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer) {
   return ReadAt(file, offset, buffer, kStepReadBlock);
-}
-
-void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
-  if (!file.writable || offset < 0) {
-    FailClosing(file.handle, file.path, EACCES, kStepWrite, "it can only be read");
-  }
-  BeginCritical();  // a signal waits until the byte is written and synced
-  const long put = RetryInterrupted(
-      [&] { return Calls().pwrite(file.handle.Get(), &value, 1, static_cast<long>(offset)); });
-  if (put < 0) FailClosing(file.handle, file.path, errno, kStepWrite);
-  if (put != 1) FailClosing(file.handle, file.path, ENOSPC, kStepWrite, "nothing was written");
-  const int synced = RetryInterrupted([&] { return Calls().fsync(file.handle.Get()); });
-  EndCritical();
-  if (synced < 0) FailClosing(file.handle, file.path, errno, kStepSync);
-}
-
-void CheckByteAt(ByteFile& file, std::int64_t offset, std::uint8_t expected) {
-  const std::uint8_t found = ReadByteAt(file, offset);
-  if (found == expected) return;
-  char reason[128];
-  std::snprintf(reason, sizeof reason,
-                "it changed since the record was read: the byte at 0x%04llX holds %02X, the "
-                "screen shows %02X",
-                static_cast<unsigned long long>(offset), static_cast<unsigned>(found),
-                static_cast<unsigned>(expected));
-  FailClosing(file.handle, file.path, EACCES, kStepChanged, reason);
 }
 
 std::int64_t ByteFileLength(ByteFile& file) {

@@ -2,6 +2,7 @@
 // that end nothing, the fatal forms over them, and the error report's texts for system errors.
 #include "platform/file_seam.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -64,6 +65,16 @@ FileLook LookOf(int result, const struct stat& info) {
   return look;
 }
 
+// The birth time of what dirfd and path reach (statx with flags), in nanoseconds; 0 where the file
+// system keeps none or the look fails.
+std::int64_t BirthOf(int dirfd, const char* path, int flags) {
+  struct statx info {};
+  if (::statx(dirfd, path, flags, STATX_BTIME, &info) != 0 || (info.stx_mask & STATX_BTIME) == 0) {
+    return 0;
+  }
+  return static_cast<std::int64_t>(info.stx_btime.tv_sec) * 1000000000LL + info.stx_btime.tv_nsec;
+}
+
 }  // namespace
 
 FileCalls& Calls() {
@@ -119,13 +130,17 @@ FileIdentity IdentityOf(const struct stat& info) {
 FileLook LookAtPath(const std::string& path) {
   struct stat info {};
   const int result = RetryInterrupted([&] { return Calls().stat(path.c_str(), &info); });
-  return LookOf(result, info);
+  FileLook look = LookOf(result, info);
+  if (look.error == 0) look.identity.birth = BirthOf(AT_FDCWD, path.c_str(), 0);
+  return look;
 }
 
 FileLook LookAtOpen(int fd) {
   struct stat info {};
   const int result = RetryInterrupted([&] { return Calls().fstat(fd, &info); });
-  return LookOf(result, info);
+  FileLook look = LookOf(result, info);
+  if (look.error == 0) look.identity.birth = BirthOf(fd, "", AT_EMPTY_PATH);
+  return look;
 }
 
 int OpenRetrying(const std::string& path, int flags, int mode) {

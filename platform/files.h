@@ -49,10 +49,13 @@ class FileHandle {
   int fd_ = -1;
 };
 
-// Which file an open descriptor reaches, whatever name or link led to it.
+// Which file an open descriptor reaches, whatever name or link led to it. A file system may give
+// a removed file's inode number to the next new file; the birth time tells the two apart where
+// the file system keeps one (0 where it does not: device and inode are all there is then).
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::int64_t birth = 0;  // nanoseconds since the epoch, or 0 when unknown
   bool operator==(const FileIdentity&) const = default;
 };
 
@@ -73,20 +76,11 @@ bool ReadOnlyData();
 // current folder only (a dangling symlink is refused, nothing is created through it). A file that
 // can only be read still opens. Anything that is not a regular file is "Path/File access error".
 ByteFile OpenByteFile(std::string_view name);
-// Opens the file for one write only when it is still the file that loaded names; otherwise, or
-// when it is missing or no longer a regular file, "Path/File access error". Creates nothing.
-ByteFile OpenLoadedByteFile(std::string_view name, const FileIdentity& loaded);
 // The byte at a 0-based offset; at or past the end of the file it is 0.
 std::uint8_t ReadByteAt(ByteFile& file, std::int64_t offset);
 // Fills buffer from a 0-based offset; returns how many bytes the file held there (fewer than the
 // buffer's size only at the end of the file). The rest of the buffer is left as it was.
 std::size_t ReadBlockAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer);
-// Ends with "Path/File access error" when the byte at a 0-based offset is not expected, the value
-// the screen shows: the file was changed since the record was read, and a write would land in
-// content the user never saw. The reason names both values.
-void CheckByteAt(ByteFile& file, std::int64_t offset, std::uint8_t expected);
-// Writes one byte at a 0-based offset (a gap reads as zeros) and returns once it is on the disk.
-void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value);
 std::int64_t ByteFileLength(ByteFile& file);
 void CloseByteFile(ByteFile& file);
 

@@ -268,26 +268,4 @@ DataByte ReadDataByte(std::string_view name, std::int64_t offset) {
   return byte;
 }
 
-std::string WriteDataByteOver(std::string_view name, const FileIdentity& identity,
-                              std::int64_t offset, std::uint8_t expected, std::uint8_t value) {
-  const FileHandle fd(OpenRetrying(ResolveFileName(name), O_RDWR));
-  if (!fd.IsOpen()) return std::strerror(errno);
-  const FileLook look = LookAtOpen(fd.Get());
-  if (!look.regular) return std::strerror(look.error != 0 ? look.error : EISDIR);
-  if (look.identity != identity) return "another file is in its place since the change";
-  std::uint8_t now = 0;
-  if (ReadRetrying(fd.Get(), offset, {&now, 1}) < 0) return std::strerror(errno);
-  if (now != expected) {
-    char text[96];
-    std::snprintf(text, sizeof text, "the byte holds %02X, not %02X", static_cast<unsigned>(now),
-                  static_cast<unsigned>(expected));
-    return text;
-  }
-  const long put = RetryInterrupted(
-      [&] { return Calls().pwrite(fd.Get(), &value, 1, static_cast<long>(offset)); });
-  if (put != 1) return put < 0 ? std::strerror(errno) : "nothing was written";
-  if (RetryInterrupted([&] { return Calls().fsync(fd.Get()); }) != 0) return std::strerror(errno);
-  return "";
-}
-
 }  // namespace platform

@@ -59,10 +59,4 @@ struct DataByte {
 };
 DataByte ReadDataByte(std::string_view name, std::int64_t offset);
 
-// Writes value at offset of the file name resolves to, only when it is still the file identity
-// names and the byte there is still expected; synced before it returns. Returns an empty text
-// on success, otherwise the reason (nothing was written then).
-std::string WriteDataByteOver(std::string_view name, const FileIdentity& identity,
-                              std::int64_t offset, std::uint8_t expected, std::uint8_t value);
-
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "core/layout.h"
 #include "core/profile.h"
 #include "core/select.h"
+#include "core/checked_write.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -129,6 +130,7 @@ void LoadEntry(RosterState& roster, core::LoopState& state) {
   });
   roster.RecordTitle = "Roster Entry " + std::to_string(state.EntryIndex);
   state.LoadedFile = file.identity;
+  state.RecordPresent = core::PresentBytes(platform::ByteFileLength(file), base, kEntryLength);
   state.RecordName = headerName.substr(0, headerName.find_last_not_of(' ') + 1);
   platform::CloseByteFile(file);
 
@@ -158,6 +160,10 @@ std::optional<int> MoveEntry(std::string_view token, int entry, int count) {
 void PickRecord(RosterState& roster, core::LoopState& state, const std::string& description) {
   OpenPicker(roster, state, description);
   SelectEntry(roster, state);
+  LoadEntry(roster, state);
+}
+
+void ReloadEntry(RosterState& roster, core::LoopState& state) {
   LoadEntry(roster, state);
 }
 

@@ -19,5 +19,7 @@ std::optional<int> MoveEntry(std::string_view token, int entry, int count);
 // returns to the loaded entry once one is loaded; Alt-Q ends the program), then loads the chosen
 // entry from the file, also when it is the one already loaded.
 void PickRecord(RosterState& roster, core::LoopState& state, const std::string& description);
+// The profile's ReloadRecord: the entry of EntryIndex read afresh into the grid and row 1.
+void ReloadEntry(RosterState& roster, core::LoopState& state);
 
 }  // namespace roster

@@ -77,6 +77,7 @@ core::EditorProfile RosterProfile(RosterState& roster) {
       .Context = &roster,
       .PickRecord = core::PickWith<RosterState, PickRecord>,
       .RecordBaseOf = core::RecordBaseWith<RosterState, RecordBaseOf>,
+      .ReloadRecord = core::ReloadWith<RosterState, ReloadEntry>,
   };
 }
 
@@ -100,6 +101,13 @@ core::ProgramFacts Facts(std::string_view version) {
       .Record = "entry",
       .PickerLetters = "",
       .CheckDescriptions = CheckDescriptions,
+      // Entry n lies at its place in the file whatever the header declares, as the list finds it.
+      .BaseOfRecord = [](int record) -> std::int64_t {
+        return record >= 1 && record <= kMaxListed ? kFirstEntryBase + (record - 1) * kEntryLength
+                                                   : -1;
+      },
+      .RecordLength = kEntryLength,
+      .FirstOffset = 0,
   };
 }
 

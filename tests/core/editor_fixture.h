@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ace/start.h"
+#include "core/checked_write.h"
 #include "core/grid.h"
 #include "core/keys.h"
 #include "core/loop.h"
@@ -52,6 +53,9 @@ class EditorTest : public testing_support::TempDirTest {
       static_cast<EditorTest*>(context)->StandInPick(state);
     };
     profile_.RecordBaseOf = [](const void*, int entry) { return StandInBase(entry); };
+    profile_.ReloadRecord = [](void* context, core::LoopState& state) {
+      static_cast<EditorTest*>(context)->LoadRecord(state, state.EntryIndex);
+    };
     reloadAlways_ = false;
     Bytes data(static_cast<std::size_t>(kRecordSpacing * 4), 0xEE);
     for (int entry = 1; entry <= 3; ++entry) {
@@ -67,22 +71,23 @@ class EditorTest : public testing_support::TempDirTest {
     for (int k = 0; k < profile_.RecordLength; ++k) descriptions_[k] = "Byte " + std::to_string(k);
   }
 
-  // Renders the record of entry from the data file, one positioned read per byte; returns the
-  // identity of the file read, which the write-back checks.
-  platform::FileIdentity LoadRecord(int entry) const {
+  // Renders the record of entry from the data file, one positioned read per byte, and notes in
+  // state the identity of the file read and how much of the record it holds, which the
+  // write-back checks.
+  void LoadRecord(core::LoopState& state, int entry) const {
     platform::ByteFile file = platform::OpenByteFile(profile_.WriteFileName);
     core::RenderGrid(profile_.RecordLength,
                      [&](int k) { return platform::ReadByteAt(file, StandInBase(entry) + k); });
+    state.RecordPresent = core::PresentBytes(platform::ByteFileLength(file), StandInBase(entry),
+                                             profile_.RecordLength);
     platform::CloseByteFile(file);
-    return file.identity;
+    state.LoadedFile = file.identity;
   }
 
   void StandInPick(core::LoopState& state) const {
     const core::KeyToken token = core::ReadKeyToken();
     if (token.size() == 1 && token[0] >= '1' && token[0] <= '3') state.EntryIndex = token[0] - '0';
-    if (state.EntryIndex != state.PreviousEntry || reloadAlways_) {
-      state.LoadedFile = LoadRecord(state.EntryIndex);
-    }
+    if (state.EntryIndex != state.PreviousEntry || reloadAlways_) LoadRecord(state, state.EntryIndex);
   }
 
   // Loads entry 1 and runs the command loop from FirstOffset with the scripted keys.
@@ -92,7 +97,7 @@ class EditorTest : public testing_support::TempDirTest {
       platform::SetColors(0, 1);
       platform::ClearText();
       state_ = core::LoopState{};
-      state_.LoadedFile = LoadRecord(1);
+      LoadRecord(state_, 1);
       state_.EntryIndex = 1;
       state_.LoadedFlag = 1;
       state_.CursorOffset = profile_.FirstOffset;

@@ -36,7 +36,7 @@ TEST_F(GridTest, RenderGridPrintsEveryCellAtItsColumns) {
   platform::SetColors(0, 1);
   platform::ClearText();
   platform::SetColors(9, 1);
-  LoadRecord(1);
+  LoadRecord(state_, 1);
   // Record 1 holds 7 * k + 3 at offset k; the last row holds offsets 80 to 92 and nothing behind
   // its last blank.
   const char* grid[6] = {
@@ -57,7 +57,7 @@ TEST_F(GridTest, RenderGridPrintsEveryCellAtItsColumns) {
 
 TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
   SetUpEditor(false);
-  LoadRecord(1);
+  LoadRecord(state_, 1);
   core::LoopState state;
   const std::string five = core::HexByte(editor_fixture::RecordByte(1, 5));
   core::MoveCursor(state, 5, "Unknown", false);
@@ -94,7 +94,7 @@ TEST_F(GridTest, MoveCursorHighlightsRestoresAndReadsBack) {
 
 TEST_F(GridTest, WithCellTextEmptyTheOldCellIsNotTouched) {
   SetUpEditor(false);
-  LoadRecord(1);
+  LoadRecord(state_, 1);
   core::LoopState state;
   core::MoveCursor(state, 7, "a", false);
   state.CellText.clear();

@@ -110,9 +110,7 @@ TEST_F(LoopTest, AReloadOfTheSameRecordShowsWhatTheFileHoldsNowUnderTheCursor) {
   Keys("{Right}");  // offset 2
   platform::ScriptAction([] {
     // Another program changes the byte under the cursor.
-    platform::ByteFile file = platform::OpenByteFile("ROSTER.DAT");
-    platform::WriteByteAt(file, StandInBase(1) + 2, 0x5A);
-    platform::CloseByteFile(file);
+    testing_support::PutByte("ROSTER.DAT", StandInBase(1) + 2, 0x5A);
   });
   Keys("L\x1b");
   RunLoop();

@@ -122,7 +122,7 @@ TEST_F(PromptTest, KeysNextOffsetWritesAndBeeps) {
     state.CursorOffset = c.offset;
     state.CellText = old;
     const auto outcome = platform::RunScripted([&] {
-      state.LoadedFile = LoadRecord(1);
+      LoadRecord(state, 1);
       core::ValuePrompt(profile_, state);
     });
     EXPECT_FALSE(outcome.exhausted);
@@ -187,7 +187,7 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
     const auto outcome = platform::RunScripted([&] {
-      state.LoadedFile = LoadRecord(1);
+      LoadRecord(state, 1);
       core::MoveCursor(state, c.offset, "x", true);
       core::ValuePrompt(profile_, state);
     });

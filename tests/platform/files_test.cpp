@@ -11,12 +11,42 @@
 #include <optional>
 #include <span>
 
+#include "platform/data_write.h"
 #include "platform/program.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace testing_support;
+
+// What a load saw of a small data file: its identity and all its bytes, as the grid shows a
+// record.
+struct Seen {
+  platform::FileIdentity identity;
+  Bytes bytes;
+};
+Seen Load(const char* name) {
+  platform::ByteFile f = platform::OpenByteFile(name);
+  Seen seen{f.identity, Bytes(static_cast<std::size_t>(platform::ByteFileLength(f)))};
+  platform::ReadBlockAt(f, 0, seen.bytes);
+  platform::CloseByteFile(f);
+  return seen;
+}
+
+// Writes value at offset through the one checked write, over what the load saw; a refusal ends
+// with the error report, as in the editor.
+void WriteOver(const char* name, const Seen& seen, std::int64_t offset, std::uint8_t value) {
+  platform::ByteWrite write;
+  write.name = name;
+  write.identity = seen.identity;
+  write.offset = offset;
+  write.value = value;
+  write.record = seen.bytes;
+  write.present = seen.bytes.size();
+  const platform::WriteResult result = platform::WriteCheckedByte(write);
+  if (result.verdict != platform::WriteVerdict::kWritten) platform::FailWrite(result);
+}
+
 
 class FilesTest : public TempDirTest {};
 
@@ -49,9 +79,7 @@ TEST_F(FilesTest, ReadsAtOrPastTheEndYieldZero) {
 
 TEST_F(FilesTest, AWritePastTheEndExtendsWithZeros) {
   WriteBytes("data", {9});
-  platform::ByteFile f = platform::OpenByteFile("data");
-  platform::WriteByteAt(f, 4, 0xAB);
-  platform::CloseByteFile(f);
+  WriteOver("data", Load("data"), 4, 0xAB);
   EXPECT_EQ(ReadBytes("data"), (Bytes{9, 0, 0, 0, 0xAB}));
 }
 
@@ -63,7 +91,7 @@ TEST_F(FilesTest, AReadOnlyFileServesReadsAndRefusesWritesUnlessRunAsRoot) {
   const std::string report = ReportOf([] {
     platform::ByteFile f = platform::OpenByteFile("RO.DAT");
     EXPECT_EQ(platform::ReadByteAt(f, 1), 8);
-    platform::WriteByteAt(f, 0, 1);
+    WriteOver("RO.DAT", Seen{f.identity, {7, 8}}, 0, 1);
   });
   EXPECT_EQ(report.rfind("Path/File access error in module ", 0), 0u) << report;
   EXPECT_EQ(ReadBytes("ro.dat"), (Bytes{7, 8}));
@@ -78,10 +106,7 @@ TEST_F(FilesTest, AFakeSeamEndsWithItsGuard) {
     return -1;
   };
   const auto write = [] {
-    return platform::RunScripted([] {
-      platform::ByteFile f = platform::OpenByteFile("data");
-      platform::WriteByteAt(f, 0, 2);
-    });
+    return platform::RunScripted([] { WriteOver("data", Load("data"), 0, 2); });
   };
   const auto leaveEarly = [&] {
     const FakeFileCalls fake(calls);
@@ -103,10 +128,7 @@ TEST_F(FilesTest, ARefusedWriteIsReportedEvenForRoot) {
     return -1;
   };
   testing_support::FakeFileCalls::Set(calls);
-  const std::string report = ReportOf([] {
-    platform::ByteFile f = platform::OpenByteFile("data");
-    platform::WriteByteAt(f, 0, 2);
-  });
+  const std::string report = ReportOf([] { WriteOver("data", Load("data"), 0, 2); });
   testing_support::FakeFileCalls::Restore();
   EXPECT_EQ(report.rfind("Path/File access error", 0), 0u) << report;
   EXPECT_EQ(ReadBytes("data"), (Bytes{1}));
@@ -177,10 +199,7 @@ struct Opener {
 };
 const Opener kOpeners[] = {
     {"byte file", [](const char* name) { platform::OpenByteFile(name); }},
-    {"loaded byte file",
-     [](const char* name) {
-       platform::OpenLoadedByteFile(name, platform::FileIdentity{1, 1});
-     }},
+    {"checked write", [](const char* name) { WriteOver(name, Seen{{1, 1}, {0}}, 0, 1); }},
     {"text file", [](const char* name) { platform::OpenTextFile(name); }},
     {"peek", [](const char* name) { EXPECT_EQ(platform::PeekByteAt(name, 0), std::nullopt); }},
 };
@@ -245,7 +264,7 @@ TEST_F(FilesTest, EveryOpenIsMadeWithoutTakingATerminal) {
   const platform::RunOutcome outcome = platform::RunScripted([] {
     platform::ByteFile created = platform::OpenByteFile("new");
     platform::ByteFile existing = platform::OpenByteFile("data");
-    platform::ByteFile loaded = platform::OpenLoadedByteFile("data", existing.identity);
+    WriteOver("data", Seen{existing.identity, {1, 2}}, 0, 1);
     platform::TextFile text = platform::OpenTextFile("text");
     EXPECT_EQ(platform::PeekByteAt("data", 1), 2);
   });
@@ -419,15 +438,12 @@ struct WriteCase {
   bool written;
 };
 
-TEST_F(FilesTest, AWriteLandsOnlyInTheFileThatWasLoaded) {
+TEST_F(FilesTest, AWriteLandsOnlyInTheFileAndContentThatWereLoaded) {
   const WriteCase cases[] = {
       {"unchanged", [] {}, true},
-      {"changed in place by another program",
-       [] {
-         platform::ByteFile other = platform::OpenByteFile("target");
-         platform::WriteByteAt(other, 1, 0x77);
-       },
-       true},
+      // Any byte of the record the write is over, not only the one written.
+      {"changed in place by another program", [] { testing_support::PutByte("target", 1, 0x77); },
+       false},
       {"replaced by rename", [] { std::filesystem::rename("fresh", "target"); }, false},
       {"removed", [] { std::filesystem::remove("target"); }, false},
       {"link turned to another file",
@@ -444,21 +460,14 @@ TEST_F(FilesTest, AWriteLandsOnlyInTheFileThatWasLoaded) {
     WriteBytes("fresh", {4, 5, 6});
     // The data file is reached through a link, as a game folder may link its files.
     std::filesystem::create_symlink("target", "DATA");
-    platform::FileIdentity loaded;
-    {
-      platform::ByteFile f = platform::OpenByteFile("data");
-      loaded = f.identity;
-    }
+    const Seen loaded = Load("data");
     c.change();
     std::map<std::string, Bytes> files;
     for (const char* name : {"target", "fresh"}) {
       if (Exists(name)) files[name] = ReadBytes(name);
     }
-    const platform::RunOutcome outcome = platform::RunScripted([&loaded] {
-      platform::ByteFile f = platform::OpenLoadedByteFile("data", loaded);
-      platform::WriteByteAt(f, 0, 0x42);
-      platform::CloseByteFile(f);
-    });
+    const platform::RunOutcome outcome =
+        platform::RunScripted([&loaded] { WriteOver("data", loaded, 0, 0x42); });
     if (c.written) {
       EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
       Bytes expected = files["target"];
@@ -476,10 +485,7 @@ TEST_F(FilesTest, AWriteLandsOnlyInTheFileThatWasLoaded) {
 
 TEST_F(FilesTest, AWriteWithoutALoadedFileIsRefused) {
   WriteBytes("data", {1});
-  const std::string report = ReportOf([] {
-    platform::ByteFile f = platform::OpenLoadedByteFile("data", platform::FileIdentity{});
-    platform::WriteByteAt(f, 0, 2);
-  });
+  const std::string report = ReportOf([] { WriteOver("data", Seen{{}, {1}}, 0, 2); });
   EXPECT_EQ(report.rfind("Path/File access error in module ", 0), 0u) << report;
   EXPECT_EQ(ReadBytes("data"), (Bytes{1}));
 }
@@ -545,9 +551,7 @@ TEST_F(FilesTest, AnInterruptedCallIsMadeAgain) {
       byte = platform::ReadByteAt(f, 1);
       length = platform::ByteFileLength(f);
       platform::CloseByteFile(f);
-      platform::ByteFile w = platform::OpenLoadedByteFile("data", f.identity);
-      platform::WriteByteAt(w, 0, 9);
-      platform::CloseByteFile(w);
+      WriteOver("data", Seen{f.identity, {1, 2, 3}}, 0, 9);
     });
     testing_support::FakeFileCalls::Restore();
     EXPECT_FALSE(interruptPending) << "the call was never made";

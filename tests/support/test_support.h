@@ -39,6 +39,13 @@ inline Bytes ReadBytes(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes one byte in place, as another program would, without the editor's file layer.
+inline void PutByte(const std::string& name, std::int64_t offset, std::uint8_t value) {
+  std::fstream file(name, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(offset);
+  file.put(static_cast<char>(value));
+}
+
 // The byte at an offset, bounds-checked: the tests count offsets in int.
 inline std::uint8_t& ByteAt(Bytes& bytes, int offset) {
   return bytes.at(static_cast<std::size_t>(offset));

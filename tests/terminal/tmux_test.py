@@ -552,8 +552,9 @@ def case_deleted_folder_named(args, work):
 
 def case_content_replaced(args, work):
     # Another file copied over ACE.DAT (same inode, other bytes) after the load: the write is
-    # refused with the report and status 1, and the copied content stays as it is. Afterwards two
-    # editors on different bytes of one file both write.
+    # refused, row 22 says so, the record is drawn as the disk holds it now and value entry ends;
+    # an edit of what is shown then lands. Afterwards two editors on one record: the second's edit
+    # is refused once the first changed a byte of it; editors on different records both write.
     path = os.path.join(work, "ACE.DAT")
     original = file_bytes(path)
     other = bytearray(original)
@@ -573,18 +574,33 @@ def case_content_replaced(args, work):
         for key in ("Enter", "4", "2", "Enter"):
             pane.send(key)
             time.sleep(0.1)
-        screen = pane.wait_text("Hit any key to return to system")
+        refusal = "Not written: ACE.DAT changed on disk since the record was read"
+        screen = pane.wait_text(refusal)
         check(not any("changed from" in line for line in screen), "no change message", screen)
-        end_report(pane)
+        check(file_bytes(path) == bytes(other), "the copied content was written into")
+        check(grid_cell(screen, 1) == "%02X" % other[base + 1], "the grid shows the disk", screen)
+        check("ALT-Q - exit" in screen[22], "value entry ended", screen)
+        # What is shown now can be edited.
+        for key in ("Enter", "4", "2", "Enter"):
+            pane.send(key)
+            time.sleep(0.1)
+        pane.wait_text("Offset 001 changed from %02X to 42" % other[base + 1])
+        check(file_bytes(path)[base + 1] == 0x42, "the edit of the shown record landed")
+        pane.send("Escape")
+        pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+        pane.quit("content replaced")
     finally:
         pane.close()
-    check(file_bytes(path) == bytes(other), "the copied content was written into")
-    with open(os.path.join(work, "stderr.txt")) as f:
-        err = f.read()
-    check("changed since the record was read" in err and
-          "holds %02X, the screen shows %s" % (other[base + 1], shown) in err,
-          "stderr names the reason and both values: %r" % err)
-    # Two editors on one file, each on its own byte: both writes land.
+
+    def edit(pane, offset):
+        old = grid_cell(pane.screen(), offset)
+        new = "3F" if old != "3F" else "40"
+        for key in ("Enter", new[0], new[1], "Enter"):
+            pane.send(key)
+            time.sleep(0.1)
+        return old, new
+
+    # Two editors on one record: the first's edit lands, the second's is refused and shows it.
     first = start_ace(args, work, "replaced-a")
     second = start_ace(args, work, "replaced-b")
     try:
@@ -592,18 +608,39 @@ def case_content_replaced(args, work):
             load_first_pilot(pane)
         second.send("Right")
         second.wait_text("Offset: 002")
-        for pane, offset in ((first, 1), (second, 2)):
-            old = grid_cell(pane.screen(), offset)
-            new = "3F" if old != "3F" else "40"
-            for key in ("Enter", new[0], new[1], "Enter"):
-                pane.send(key)
-                time.sleep(0.1)
-            pane.wait_text("Offset %03d changed from %s to %s" % (offset, old, new))
-            check(file_bytes(path)[base + offset] == int(new, 16), "editor %d wrote" % offset)
+        old, new = edit(first, 1)
+        first.wait_text("Offset 001 changed from %s to %s" % (old, new))
+        before = file_bytes(path)
+        edit(second, 2)
+        screen = second.wait_text(refusal)
+        check(file_bytes(path) == before, "the second editor wrote into the changed record")
+        check(grid_cell(screen, 1) == new, "the second editor shows the first's byte", screen)
+        check("ALT-Q - exit" in screen[22], "the refusal ended value entry", screen)
+        first.send("Escape")
+        first.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+        for pane in (first, second):
+            pane.quit("two editors on one record")
+    finally:
+        first.close()
+        second.close()
+    # Two editors on different records: both writes land.
+    first = start_ace(args, work, "replaced-c")
+    second = start_ace(args, work, "replaced-d")
+    try:
+        load_first_pilot(first)
+        second.wait_text("Use arrow keys")
+        second.send("Down")
+        time.sleep(0.1)
+        second.send("Enter")
+        second.wait_text("Offset: 001")
+        for pane, record in ((first, base), (second, 0x085B)):
+            old, new = edit(pane, 1)
+            pane.wait_text("Offset 001 changed from %s to %s" % (old, new))
+            check(file_bytes(path)[record + 1] == int(new, 16), "editor on 0x%04X wrote" % record)
             pane.send("Escape")
             pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
         for pane in (first, second):
-            pane.quit("two editors")
+            pane.quit("two editors on two records")
     finally:
         first.close()
         second.close()
@@ -659,22 +696,22 @@ def case_undo_in_grid(args, work):
                 offset, new, olds[offset - 1]), "row 22 holds only the message", screen)
             check(grid_cell(screen, offset) == olds[offset - 1], "the grid shows the old value",
                   screen)
+            check("Offset: %03d" % offset in screen[20], "the cursor is on the restored byte",
+                  screen)
         check(file_bytes(path) == original, "the file is back as it was")
         pane.send("U")
         screen = pane.wait_for(lambda s: s[21].rstrip() == "Nothing to undo", "Nothing to undo")
         check(file_bytes(path) == original, "Nothing to undo wrote")
-        # Another process changes the byte the last change wrote: U refuses with both values.
-        pane.send("Left")
-        pane.wait_text("Offset: 002")
-        pane.send("Left")
-        pane.wait_text("Offset: 001")
+        # Another process changes the byte the last change wrote: U writes nothing and shows the
+        # record as the disk holds it now.
         edit_and_leave(pane, ["3F"])
         with open(path, "r+b") as f:
             f.seek(ACE_BASE + 1)
             f.write(b"\x77")
         pane.send("U")
-        screen = pane.wait_text("Offset 001 holds 77, not 3F: not changed back")
+        screen = pane.wait_text("Not written: ACE.DAT changed on disk since the record was read")
         check(file_bytes(path)[ACE_BASE + 1] == 0x77, "U wrote over the other process's byte")
+        check(grid_cell(screen, 1) == "77", "the grid shows the other process's byte", screen)
         pane.quit("undo in the grid")
     finally:
         pane.close()
@@ -742,7 +779,8 @@ def case_history_and_undo(args, work):
     before = file_bytes(path)
     result = run_cli(args, work, "--undo")
     check(result.returncode == 1 and result.stdout == "" and
-          "byte 0x0517 (1303), offset 001 holds 77, not 3F" in result.stderr,
+          "(byte 0x0517 (1303), offset 001) is not taken back: it holds 77, not 3F"
+          in result.stderr, 
           "--undo over a changed byte: %r" % (result,))
     check(file_bytes(path) == before, "--undo wrote over a changed byte")
     # No journal yet: history says so, status 0; a journal folder that cannot be read: it says
