@@ -100,8 +100,8 @@ std::string FormatEntry(const JournalEntry& e) {
                 static_cast<unsigned long long>(e.FileOffset), static_cast<unsigned>(e.OldValue),
                 static_cast<unsigned>(e.NewValue));
   return std::string(kVersionField) + "\t" + e.Id + "\t" + e.Time + "\t" + Escaped(e.Program) +
-         "\t" + KindWord(e.Kind) + "\t" + Escaped(e.DataPath) +
-         "\t" + numbers + Escaped(e.RecordName) + place + (e.Undoes.empty() ? "-" : e.Undoes);
+         "\t" + KindWord(e.Kind) + "\t" + Escaped(e.DataPath) + "\t" + numbers +
+         Escaped(e.RecordName) + place + (e.Undoes.empty() ? "-" : e.Undoes);
 }
 
 std::optional<JournalEntry> ParseEntry(std::string_view line) {
@@ -133,8 +133,8 @@ std::optional<JournalEntry> ParseEntry(std::string_view line) {
   const std::optional<long long> fileOffset = Number(f[10], 0);
   const std::optional<std::uint8_t> oldValue = HexPair(f[11]);
   const std::optional<std::uint8_t> newValue = HexPair(f[12]);
-  if (!program || !path || !device || !inode || !birth || !record || !name || !recordOffset || !fileOffset ||
-      !oldValue || !newValue || *record > 1000 || *recordOffset > 1000) {
+  if (!program || !path || !device || !inode || !birth || !record || !name || !recordOffset ||
+      !fileOffset || !oldValue || !newValue || *record > 1000 || *recordOffset > 1000) {
     return std::nullopt;
   }
   e.Program = *program;
@@ -206,9 +206,8 @@ std::string HistoryLine(const JournalEntry& e, const EntryState& state,
                 HexByte(e.OldValue).c_str(), HexByte(e.NewValue).c_str());
   std::string kind = KindWord(e.Kind);
   kind.resize(6, ' ');
-  std::string line = e.Time + "  " + kind + "  " +
-                     std::string(recordWord) + " " + std::to_string(e.RecordNumber) + " \"" +
-                     Escaped(e.RecordName) + "\"" + place;
+  std::string line = e.Time + "  " + kind + "  " + std::string(recordWord) + " " +
+                     std::to_string(e.RecordNumber) + " \"" + Escaped(e.RecordName) + "\"" + place;
   if (e.Kind == EntryKind::kKept) {
     line += "  (not taken back)";
   } else if (!state.Applied) {

@@ -79,8 +79,8 @@ JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program, E
 }
 
 // The entry of a byte written from the grid: the loaded record's file, record and offset.
-JournalEntry GridEntry(const EditorProfile& profile, const LoopState& state, std::int64_t fileOffset,
-                       std::uint8_t oldValue, std::uint8_t newValue) {
+JournalEntry GridEntry(const EditorProfile& profile, const LoopState& state,
+                       std::int64_t fileOffset, std::uint8_t oldValue, std::uint8_t newValue) {
   JournalEntry entry;
   StampEntry(entry);
   entry.Program = state.Journal.Program;
@@ -208,9 +208,8 @@ bool InRecords(const ProgramFacts& facts, const JournalEntry& e) {
 // Why --undo cannot take back change e, or an empty text when it has taken it back.
 std::string TakeBack(const ProgramFacts& facts, const History& history, const JournalEntry& e) {
   if (!InRecords(facts, e)) return "it names no byte of a " + std::string(facts.Record);
-  const platform::WriteResult result =
-      WriteChange(facts.DataFile, UndoEntryOf(e, facts.Name, EntryKind::kUndo), nullptr,
-                  StampTime(e));
+  const platform::WriteResult result = WriteChange(
+      facts.DataFile, UndoEntryOf(e, facts.Name, EntryKind::kUndo), nullptr, StampTime(e));
   if (!result.journalReason.empty()) {
     Complain(facts, "the change journal could not be written (" +
                         platform::EscapeForTerminal(result.journalReason) + ")");
@@ -410,9 +409,9 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
     passedOver = true;
     blocked.insert(e.FileOffset);
     Complain(facts, "the change of " + when + " (" + Where(e) + ") is not taken back: " + why);
-    const std::string reason = platform::AppendJournalLine(
-        platform::JournalFileName(history.path),
-        FormatEntry(UndoEntryOf(e, facts.Name, EntryKind::kKept)));
+    const std::string reason =
+        platform::AppendJournalLine(platform::JournalFileName(history.path),
+                                    FormatEntry(UndoEntryOf(e, facts.Name, EntryKind::kKept)));
     if (!reason.empty()) {
       Complain(facts, "the change journal could not be written (" +
                           platform::EscapeForTerminal(reason) + ")");

@@ -137,8 +137,7 @@ void FailWrite(const WriteResult& result) {
     case WriteVerdict::kFailed:
       FailWith(result.path, result.error, static_cast<FileStep>(result.step));
     case WriteVerdict::kOtherFile:
-    case WriteVerdict::kChanged:
-      FailWith(result.path, EACCES, kStepIdentity, reason.c_str());
+    case WriteVerdict::kChanged: FailWith(result.path, EACCES, kStepIdentity, reason.c_str());
     default: FailWith(result.path, EACCES, kStepOpenLoaded, reason.c_str());
   }
 }

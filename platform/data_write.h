@@ -28,9 +28,9 @@ enum class WriteVerdict : std::uint8_t {
 };
 
 struct ByteWrite {
-  std::string_view name;   // the data file, as the program names it
-  FileIdentity identity;   // the file the change is for
-  std::int64_t taken = 0;  // when identity was taken (ns since the epoch), for one without birth
+  std::string_view name;    // the data file, as the program names it
+  FileIdentity identity;    // the file the change is for
+  std::int64_t taken = 0;   // when identity was taken (ns since the epoch), for one without birth
   std::int64_t offset = 0;  // the byte to write, 0-based
   std::uint8_t value = 0;
   // What must still be on the disk. With a record: the bytes from recordBase as the grid shows

@@ -87,7 +87,8 @@ class EditorTest : public testing_support::TempDirTest {
   void StandInPick(core::LoopState& state) const {
     const core::KeyToken token = core::ReadKeyToken();
     if (token.size() == 1 && token[0] >= '1' && token[0] <= '3') state.EntryIndex = token[0] - '0';
-    if (state.EntryIndex != state.PreviousEntry || reloadAlways_) LoadRecord(state, state.EntryIndex);
+    if (state.EntryIndex != state.PreviousEntry || reloadAlways_)
+      LoadRecord(state, state.EntryIndex);
   }
 
   // Loads entry 1 and runs the command loop from FirstOffset with the scripted keys.

@@ -47,7 +47,6 @@ void WriteOver(const char* name, const Seen& seen, std::int64_t offset, std::uin
   if (result.verdict != platform::WriteVerdict::kWritten) platform::FailWrite(result);
 }
 
-
 class FilesTest : public TempDirTest {};
 
 // Runs body, which must end the program with the error report; returns the report line.
@@ -199,7 +198,10 @@ struct Opener {
 };
 const Opener kOpeners[] = {
     {"byte file", [](const char* name) { platform::OpenByteFile(name); }},
-    {"checked write", [](const char* name) { WriteOver(name, Seen{{1, 1}, {0}}, 0, 1); }},
+    {"checked write",
+     [](const char* name) {
+       WriteOver(name, Seen{{1, 1}, {0}}, 0, 1);
+     }},
     {"text file", [](const char* name) { platform::OpenTextFile(name); }},
     {"peek", [](const char* name) { EXPECT_EQ(platform::PeekByteAt(name, 0), std::nullopt); }},
 };
