@@ -247,7 +247,7 @@ TEST_F(SessionTest, TwentyFourRowsShowAllButTheFooterRowAndResizesRedraw) {
   const auto expectShown = [&](const char* step, int rows) {
     terminal::TakeFrame(session_);
     terminal::PresentFrame(session_.screen, session_.next);
-    const std::string sent = Shown();
+    std::string sent = Shown();
     model.Feed(sent);
     for (int r = 1; r <= rows; ++r) {
       EXPECT_EQ(model_terminal::RowText(model, r - 1), RowText(r)) << step << " row " << r;
