@@ -99,7 +99,7 @@ std::string HelpText(const ProgramFacts& facts) {
          descriptions + " there and reads and writes\n" + data +
          ", which is created empty when it is missing. Every accepted byte\n"
          "is written at once: there is no save step. The terminal must be at least\n"
-         "80 columns by 25 rows.\n\n"
+         "80 columns by 24 rows.\n\n"
          "Each change is first written to a journal in $XDG_STATE_HOME/kvq-editors\n"
          "(else ~/.local/state/kvq-editors). U in the grid takes back this run's changes,\n"
          "newest first.\n\n"

@@ -24,6 +24,11 @@ bool IsOwn(const Cell& cell) {
   return cell == kTerminalsOwnCell;
 }
 
+// The console's rows in the frame being written: all of them, or the first kFewestFrameRows.
+int ConsoleRowsOf(const FrameWriter& w) {
+  return std::min(w.rows, kRows);
+}
+
 const Look& LookOf(const FrameWriter& w, const Cell& cell) {
   return IsOwn(cell) || cell.fg == kOwnColors ? kDefaultLook : w.looks[cell.fg & 15][cell.bg & 7];
 }
@@ -260,7 +265,7 @@ void WriteCells(FrameWriter& w, const FrameCells* previous, const FrameCells& ne
 Look ClearingLook(const FrameWriter& w, const FrameCells& cells) {
   int blanks[8] = {};
   int cellsOn[8][16] = {};
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < ConsoleRowsOf(w); ++r) {
     for (const Cell& cell : cells[r]) {
       const Look& look = LookOf(w, cell);
       if (w.blankGlyph[cell.code] && !look.reverse) ++blanks[cell.bg & 7];
@@ -311,7 +316,8 @@ void KeepShorter(FrameWriter& w, const TerminalState& from, std::string& keep, D
 bool ClearingHelps(const FrameWriter& w, const FrameCells& next) {
   if (w.caps.clearScreen.empty() || !w.erasesInColor || w.largerThanFrame) return false;
   const Cell* first = &next[0][0];
-  return std::none_of(first, first + static_cast<std::ptrdiff_t>(kRows) * kColumns, IsOwn);
+  return std::none_of(first, first + static_cast<std::ptrdiff_t>(ConsoleRowsOf(w)) * kColumns,
+                      IsOwn);
 }
 
 // Writes the whole screen and places the cursor, into the empty out, in whichever way takes
@@ -333,9 +339,9 @@ const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
                               const FrameCells& next, int cursorRow, int cursorColumn, int rows,
                               FrameRows rowsToCompare) {
   FrameWriter& w = writer;
-  w.rows = std::clamp(rows, kRows, kFrameRowsLimit);
+  w.rows = std::clamp(rows, kFewestFrameRows, kFrameRowsLimit);
   w.rowsToCompare = rowsToCompare;
-  const int row = std::clamp(cursorRow, 0, kRows - 1);
+  const int row = std::clamp(cursorRow, 0, ConsoleRowsOf(w) - 1);
   const int column = std::clamp(cursorColumn, 0, kColumns - 1);
   w.out.clear();
   w.state.sgrOpenAt = std::string::npos;

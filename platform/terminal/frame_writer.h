@@ -17,8 +17,12 @@ namespace platform::terminal {
 // Rows below the frame that a taller terminal has: text in the terminal's own colors.
 constexpr int kRowsBelowLimit = 2;
 constexpr int kFrameRowsLimit = kRows + kRowsBelowLimit;
+// The fewest rows a frame has: a terminal of 24 rows shows the console's rows 1 to 24, all of the
+// editor but the footer row.
+constexpr int kFewestFrameRows = kScrollRows;
 
-// The frame's rows: the console's 25, then the rows below it in use.
+// The frame's rows: the console's 25, then the rows below it in use. A frame of
+// kFewestFrameRows rows uses only the console's first rows.
 using FrameCells = Cell[kFrameRowsLimit][kColumns];
 // Rows of a frame as bits, 1 << row (0-based).
 using FrameRows = std::uint32_t;
@@ -121,8 +125,10 @@ void SetTerminalSize(FrameWriter& writer, int rows, int columns);
 // cursor at cursorRow, cursorColumn (0-based). Without a previous frame the whole screen is drawn,
 // in whichever way takes fewer bytes: cleared and then drawn where it differs from the cleared
 // screen, or every cell written. A change of most of the screen is drawn whole where that is
-// shorter. rows is the frame's rows in use: kRows and the rows below the frame (previous has as
-// many). Rows outside rowsToCompare are taken to equal previous's: they are not even compared.
+// shorter. rows is the frame's rows in use (previous has as many): kFewestFrameRows on a terminal
+// of that many rows, where nothing of the rows after them is written and the cursor stays within
+// them; otherwise kRows and the rows below the frame. Rows outside rowsToCompare are taken to
+// equal previous's: they are not even compared.
 // The bytes stay in writer.out until the next call.
 const std::string& WriteFrame(FrameWriter& writer, const FrameCells* previous,
                               const FrameCells& next, int cursorRow, int cursorColumn,

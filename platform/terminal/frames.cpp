@@ -47,7 +47,7 @@ void Send(ScreenState& screen, const std::string& bytes) {
 void ShowSizeNotice(ScreenState& screen) {
   char needs[48];
   char has[48];
-  std::snprintf(needs, sizeof needs, "needs %dx%d,", kColumns, kRows);
+  std::snprintf(needs, sizeof needs, "needs %dx%d,", kColumns, kFewestFrameRows);
   std::snprintf(has, sizeof has, "has %dx%d.", screen.columns, screen.rows);
   const std::string_view text[] = {"Terminal too small:", needs, has, "Alt-Q quits."};
   constexpr int kLines = static_cast<int>(std::size(text));
@@ -60,10 +60,11 @@ void ShowSizeNotice(ScreenState& screen) {
 
 // Where the shell goes on when the last frame stays on the screen: on the terminal's last row
 // where that lies below the rows in use, and otherwise where the frame put the cursor (row 1,
-// column 1 after the clear of Alt-Q), never on the footer. Nothing where the cursor is there.
+// column 1 after the clear of Alt-Q; within the rows shown, as the frame took it), never on the
+// footer. Nothing where the cursor is there.
 void AfterLastFrame(const ScreenState& screen, const Frame& last, std::string& bytes,
                     bool cursorAtFrame) {
-  const int inUse = kRows + std::min(RowsBelowFrame(screen), kRowsBelowLimit);
+  const int inUse = FrameRowsInUse(screen);
   int row = last.cursorRow;
   int column = last.cursorColumn;
   if (screen.tooSmall || screen.rows > inUse) {
@@ -80,6 +81,14 @@ void AfterLastFrame(const ScreenState& screen, const Frame& last, std::string& b
 int RowsBelowFrame(const ScreenState& screen) {
   if (!screen.active || screen.tooSmall) return 0;
   return std::max(screen.rows - kRows, 0);
+}
+
+int ConsoleRowsShown(const ScreenState& screen) {
+  return std::clamp(screen.rows, kFewestFrameRows, kRows);
+}
+
+int FrameRowsInUse(const ScreenState& screen) {
+  return ConsoleRowsShown(screen) + std::min(RowsBelowFrame(screen), kRowsBelowLimit);
 }
 
 void PresentFrame(ScreenState& screen, const Frame& next) {
@@ -117,7 +126,7 @@ void TakeTerminalSize(ScreenState& screen) {
     screen.rows = kRows;
     screen.columns = kColumns;
   }
-  screen.tooSmall = screen.rows < kRows || screen.columns < kColumns;
+  screen.tooSmall = screen.rows < kFewestFrameRows || screen.columns < kColumns;
   screen.frameValid = false;
   if (screen.path == DrawingPath::kCurses) {
     ResizeCursesScreen(screen.rows, screen.columns);

@@ -27,7 +27,7 @@ struct Frame {
   // The console's row stamps each row was taken at; 0 where not known. Two frames whose row has
   // the same stamp other than 0 hold the same cells there.
   std::uint64_t rowStamp[kRows] = {};
-  int rows = kRows;  // the console's rows and the rows below in use
+  int rows = kRows;  // the console's rows shown and the rows below in use
   int cursorRow = 0;
   int cursorColumn = 0;
 };
@@ -61,13 +61,19 @@ void WriteOut(const ScreenState& screen, std::string_view bytes);
 // puts the terminal in the session's modes. Nothing while too small or in the background.
 void PresentFrame(ScreenState& screen, const Frame& next);
 // Sets the terminal's size (from the sink where it tells it, kept otherwise); the next frame is
-// drawn whole. On a terminal too small for the frame the size notice shows instead.
+// drawn whole. On a terminal with fewer than kFewestFrameRows rows or kColumns columns the size
+// notice shows instead.
 void TakeTerminalSize(ScreenState& screen);
 // After a stop, in the foreground: where ncurses draws, its modes and the session's again; the
 // writer sends the session's modes with the next frame.
 void ResumeFrames(ScreenState& screen);
 // The rows the terminal has below the frame; 0 while it is too small or no session is active.
 int RowsBelowFrame(const ScreenState& screen);
+// The console's rows the terminal shows: all 25, or rows 1 to 24 (all but the footer row) on a
+// terminal of 24 rows.
+int ConsoleRowsShown(const ScreenState& screen);
+// The frame's rows in use: the console's rows shown and the rows below the frame.
+int FrameRowsInUse(const ScreenState& screen);
 void RingBell(ScreenState& screen);
 // Ends the session's drawing: last, the final frame, stays where no alternate screen hides it,
 // then the bytes that leave the session go out. The terminal's modes are the caller's.

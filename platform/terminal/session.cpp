@@ -72,10 +72,11 @@ KeyFate FateOf(const ScreenState& screen, const PcKey& key) {
 void TakeFrame(Session& session) {
   Frame& frame = session.next;
   const ConsoleState& console = Console();
-  frame.cursorRow = std::clamp(console.row, 1, kRows) - 1;
+  // On a terminal of 24 rows a cursor on row 25 shows on row 24, the last the terminal has.
+  frame.cursorRow = std::clamp(console.row, 1, ConsoleRowsShown(session.screen)) - 1;
   frame.cursorColumn = std::clamp(console.column, 1, kColumns) - 1;
   const int below = std::min(RowsBelowFrame(session.screen), kRowsBelowLimit);
-  frame.rows = kRows + below;
+  frame.rows = FrameRowsInUse(session.screen);
   for (int i = 0; i < below; ++i) SetRowBelow(frame.cells, i, LineBelowScreen(i));
   // Only the rows that changed since this frame last took them are taken again.
   for (int r = 0; r < kRows; ++r) {
@@ -197,7 +198,8 @@ void BeginHost() {
 void StartScreen() {
   if (!Interactive()) {
     std::fprintf(stderr, "%s: needs an interactive terminal of at least %dx%d\n",
-                 EscapeForTerminal(program_invocation_short_name).c_str(), kColumns, kRows);
+                 EscapeForTerminal(program_invocation_short_name).c_str(), kColumns,
+                 terminal::kFewestFrameRows);
     Exit(2);
   }
   terminal::ScreenState& screen = session.screen;

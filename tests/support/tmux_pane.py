@@ -1,4 +1,4 @@
-"""One tmux server with one 80x25 pane, shared by the terminal and crash tests.
+"""One tmux server with one 80x25 pane (or of other rows), shared by the terminal and crash tests.
 
 The pane runs a shell command in a work folder, with TERM xterm-256color and a UTF-8 locale, and
 prints EXIT=<status> after it, so a test can read how the program ended from the screen. With
@@ -60,7 +60,7 @@ def check(condition, message, screen=None):
 class Pane:
     """name keeps parallel tests on separate tmux servers; command is shell text run in workdir."""
 
-    def __init__(self, name, workdir, command, env=None, record_modes=False):
+    def __init__(self, name, workdir, command, env=None, record_modes=False, rows=ROWS):
         if record_modes:
             command = ("stty -g > stty.before; echo SHELL-SCREEN; %s; status=$?; "
                        "stty -g > stty.after; (exit $status)" % command)
@@ -76,7 +76,7 @@ class Pane:
                      **UTF8, **(env or {})}
         settings = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in variables.items())
         script = "cd %s && %s; echo EXIT=$?; sleep 600" % (shlex.quote(workdir), command)
-        self.tmux("new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "main",
+        self.tmux("new-session", "-d", "-x", str(COLUMNS), "-y", str(rows), "-s", "main",
                   "env %s sh -c %s" % (settings, shlex.quote(script)))
 
     def tmux(self, *args):

@@ -146,9 +146,9 @@ ModelTerminal::Shown Expected(const Capabilities& caps, const Cell& cell) {
 // Checks that the model shows cells and has the cursor at row, column. A blank that is not
 // reversed shows only its background.
 void ExpectShows(const ModelTerminal& terminal, const Capabilities& caps, const FrameCells& cells,
-                 int row, int column) {
+                 int row, int column, int rows = kRows) {
   int differ = 0;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       const ModelTerminal::Shown want = Expected(caps, cells[r][c]);
       const ModelTerminal::Shown& got = terminal.cells[r][c];
@@ -624,15 +624,54 @@ TEST(FrameWriter, LargerTerminalsChangeNothingAroundTheFrame) {
   }
 }
 
+// A frame of 24 rows, on a terminal that has no row 25: nothing addresses row 25 (the model fails
+// that, as a real terminal would take it for its last row), a cursor asked for on row 25 shows on
+// row 24, and changes of row 25 alone send nothing. With and without clearing the screen whole.
+TEST(FrameWriter, TwentyFourRowsLeaveTheFooterRowOut) {
+  using platform::kScrollRows;
+  for (const bool clears : {true, false}) {
+    SCOPED_TRACE(clears ? "clearing" : "no clearing");
+    Capabilities caps = XtermLike(ColorMode::kSixteen);
+    if (!clears) caps.clearScreen.clear();
+    auto writer = WriterFor(caps);
+    platform::terminal::SetTerminalSize(*writer, kScrollRows, kColumns);
+    ModelTerminal terminal;
+    terminal.rows = kScrollRows;
+    FrameCells shown;
+    Draw(EditorScreen{}, shown);
+    for (Cell& cell : shown[kRows - 1]) cell = {'F', 11, 1};  // the footer row
+    const std::string& first =
+        platform::terminal::WriteFrame(*writer, nullptr, shown, kRows - 1, 2, kScrollRows);
+    EXPECT_EQ(first.find('F'), std::string::npos) << Escaped(first);
+    EXPECT_EQ(first.find("[H[2J") != std::string::npos, clears) << Escaped(first);
+    terminal.Feed(first);
+    ExpectShows(terminal, caps, shown, kScrollRows - 1, 2, kScrollRows);
+    FrameCells next;
+    std::memcpy(next, shown, sizeof next);
+    next[kRows - 1][5].code = 'G';
+    EXPECT_EQ(
+        Escaped(platform::terminal::WriteFrame(*writer, &shown, next, kRows - 1, 2, kScrollRows)),
+        "")
+        << "the footer row changed alone";
+    EditorScreen moved;
+    moved.highlight = 2;
+    Draw(moved, next);
+    const std::string& move = platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow,
+                                                             kCursorColumn, kScrollRows);
+    terminal.Feed(move);
+    ExpectShows(terminal, caps, next, kCursorRow, kCursorColumn, kScrollRows);
+  }
+}
+
 // The size notice: the screen cleared in the terminal's own colors and the lines cut to the
 // terminal's width.
 TEST(FrameWriter, NoticeFitsTheTerminal) {
-  const std::string_view lines[] = {"Terminal too small:", "needs 80x25,", "has 12x3.",
+  const std::string_view lines[] = {"Terminal too small:", "needs 80x24,", "has 12x3.",
                                     "Alt-Q quits."};
   for (ColorMode colors : {ColorMode::kSixteen, ColorMode::kNone}) {
     auto writer = WriterFor(XtermLike(colors));
     EXPECT_EQ(Escaped(platform::terminal::WriteNotice(*writer, lines, 4, 3, 12)),
-              Escaped("\x1b[0m\x1b[H\x1b[2JTerminal too\x1b[2;1Hneeds 80x25,\x1b[3;1Hhas 12x3."));
+              Escaped("\x1b[0m\x1b[H\x1b[2JTerminal too\x1b[2;1Hneeds 80x24,\x1b[3;1Hhas 12x3."));
   }
 }
 

@@ -98,6 +98,9 @@ struct ModelTerminal {
       if (!parameters.empty()) {
         ASSERT_EQ(std::sscanf(std::string(parameters).c_str(), "%d;%d", &r, &c), 2);
       }
+      // A real terminal takes an address past its last row as its last row, and would write
+      // over that.
+      if (r > rows || c > columns) ADD_FAILURE() << "cursor addressed to " << r << ";" << c;
       row = r - 1;
       column = c - 1;
       pastEnd = false;

@@ -227,6 +227,68 @@ TEST_F(SessionTest, FramesAfterWritesOnManyRowsShowTheConsole) {
   present("clear");
 }
 
+// A terminal of 24 rows shows the console's rows 1 to 24 and nothing of row 25, the footer's,
+// which it has not (the model fails any cursor address past its last row); resizing to 25 rows
+// and back draws the rows shown whole, and the last frame leaves the cursor within the terminal.
+TEST_F(SessionTest, TwentyFourRowsShowAllButTheFooterRowAndResizesRedraw) {
+  using namespace platform;
+  ResetConsole();
+  SetColors(7, 1);
+  ClearText();
+  for (int r = 1; r <= kScrollRows; ++r) {
+    SetCursor(r, 1);
+    WriteText("row " + std::to_string(r));
+  }
+  SetCursor(kRows, 3);
+  WriteText("footer");  // the cursor stays on row 25
+  StartScreen(24, 80);
+  EXPECT_FALSE(session_.screen.tooSmall);
+  model_terminal::ModelTerminal model;
+  const auto expectShown = [&](const char* step, int rows) {
+    terminal::TakeFrame(session_);
+    terminal::PresentFrame(session_.screen, session_.next);
+    std::string sent = Shown();
+    model.Feed(sent);
+    for (int r = 1; r <= rows; ++r) {
+      EXPECT_EQ(model_terminal::RowText(model, r - 1), RowText(r)) << step << " row " << r;
+    }
+    EXPECT_EQ(model.row, rows - 1) << step << ": the cursor on the last row shown";
+    return sent;
+  };
+  // What a resized terminal shows before the frame comes: anything.
+  const auto resize = [&](int rows) {
+    SetSize(rows, 80);
+    model.rows = rows;
+    for (auto& row : model.cells) {
+      for (auto& cell : row) cell.glyph = "?";
+    }
+    terminal::TakeTerminalSize(session_.screen);
+  };
+  model.rows = 24;
+  const std::string first = expectShown("start at 24 rows", 24);
+  EXPECT_EQ(first.find("footer"), std::string::npos);
+  SetCursor(kRows, 10);
+  WriteText("gone");  // the footer row only: nothing to show
+  SetCursor(5, 1);
+  WriteText("row 5 again");
+  SetCursor(kRows, 1);
+  expectShown("a change at 24 rows", 24);
+  resize(25);
+  EXPECT_NE(expectShown("grown to 25 rows", 25).find("footer"), std::string::npos);
+  resize(24);
+  expectShown("back at 24 rows", 24);
+  resize(23);
+  EXPECT_TRUE(session_.screen.tooSmall);
+  EXPECT_NE(Shown().find("needs 80x24,"), std::string::npos);
+  resize(24);
+  expectShown("from the notice to 24 rows", 24);
+  // Without an alternate screen the last frame stays, and the shell goes on within the terminal.
+  terminal::TakeFrame(session_);
+  terminal::EndFrames(session_.screen, session_.next);
+  model.Feed(Shown());
+  EXPECT_EQ(model.row, 23);
+}
+
 TEST(SessionKeys, WhileTooSmallOnlyAltQActs) {
   platform::terminal::ScreenState screen;
   EXPECT_EQ(FateOf(screen, CharKey('x')), KeyFate::kTaken);

@@ -236,10 +236,10 @@ def case_too_small(args, work):
     pane = start_ace(args, work, "small")
     try:
         load_first_pilot(pane)
-        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "24")
-        screen = pane.wait_text("has 80x24.")
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "23")
+        screen = pane.wait_text("has 80x23.")
         notice = " ".join(screen)
-        check("needs 80x25" in notice and "Alt-Q quits" in notice, "the notice", screen)
+        check("needs 80x24" in notice and "Alt-Q quits" in notice, "the notice", screen)
         for key in ("Enter", "Enter", "4", "1", "Enter", "Right"):
             pane.send(key)
             time.sleep(0.1)
@@ -284,8 +284,8 @@ def case_disk_full(args, work):
               screen[row + 2].rstrip() == "Hit any key to return to system",
               "the report's rows are cleared", screen)
         pane.wait_for(lambda s: "poll" in kernel_wait(pid), "the wait for the key")
-        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "24")
-        pane.wait_text("has 80x24.")
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", "23")
+        pane.wait_text("has 80x23.")
         pane.send("x")
         time.sleep(0.3)
         check(running(pid), "a key at the size notice ended the report", pane.screen())
@@ -368,6 +368,85 @@ def case_frames_match_redraw(args, work):
               if writer[r][c:c + 1] != curses[r][c:c + 1] and (r, c) not in own]
     check(not differ, "%d cells differ between the frame writer and ncurses, first (row, column, "
           "writer, ncurses): %r" % (len(differ), differ[:1]))
+
+
+FOOTER = "Byte editors for ACE.DAT"
+
+
+def case_twenty_four_rows(args, work):
+    # At 80x24, as most terminals open, rows 1 to 24 show what they show at 80x25 and the footer
+    # row is left out, drawn by the frame writer and by ncurses; an edit works there, and resizing
+    # to 25 rows and back draws the screen anew.
+    data_file = os.path.join(work, "ACE.DAT")
+    original = file_bytes(data_file)
+    pane = start_ace(args, work, "rows-25")
+    where = lambda p: p.tmux("display-message", "-p", "-t", "main",
+                             "#{cursor_x},#{cursor_y}").strip()
+    try:
+        load_first_pilot(pane)
+        time.sleep(0.2)
+        full, cursor = visible_cells(pane.screen_with_colors()), where(pane)
+        pane.quit("80x25")
+    finally:
+        pane.close()
+    short = ROWS - 1
+    for index, (name, env) in enumerate((("frame writer", {}), ("ncurses", curses_terminal(work)))):
+        with open(data_file, "wb") as out:
+            out.write(original)  # each look starts from the same record
+        pane = Pane("rows-24-%d" % index, work, shlex.quote(args.ace), env, rows=short)
+        try:
+            pane.wait_text("Use arrow keys")
+            screen = load_first_pilot(pane)
+            time.sleep(0.2)
+            lines = pane.tmux("capture-pane", "-p", "-t", "main").rstrip("\n").split("\n")
+            check(len(lines) == short, "%s: the pane has %d rows" % (name, len(lines)), screen)
+            shown = visible_cells(pane.screen_with_colors())[:short]
+            differ = [r for r in range(short) if shown[r] != full[r]]
+            check(not differ, "%s: rows %r differ from 80x25" % (name, differ), screen)
+            check(where(pane) == cursor, "%s: cursor at %s" % (name, where(pane)), screen)
+            old, new = type_new_value(pane, screen)
+            pane.send("Enter")
+            pane.wait_text("Offset 001 changed from %s to %s" % (old, new))
+            pane.send("Escape")
+            edited = pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
+            pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", str(ROWS))
+            screen = pane.wait_for(lambda s: s[ROWS - 1].strip().startswith(FOOTER), "the footer")
+            check(screen[:short] == edited[:short], "%s: rows 1 to 24 at 25 rows" % name, screen)
+            pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", str(short))
+            screen = pane.wait_for(lambda s: s[short - 1] == "═" * COLUMNS and
+                                   s[ROWS - 1] == "", "rows 1 to 24 again")
+            check(screen[:short] == edited[:short], "%s: rows 1 to 24 again" % name, screen)
+            pane.quit(name)
+        finally:
+            pane.close()
+        written = file_bytes(data_file)[ACE_BASE + 1]
+        check(written == int(new, 16), "%s: the byte written is %02X" % (name, written))
+    # Without an alternate screen the cleared screen stays and the shell goes on at row 1.
+    vt100 = {"TERM": "vt100", "LANG": "C", "LC_ALL": "C"}
+    pane = Pane("rows-24-vt100", work, shlex.quote(args.ace), vt100, rows=short)
+    try:
+        pane.wait_text("Use arrow keys")
+        load_first_pilot(pane)
+        pane.send("M-q")
+        status, screen = pane.exit_status()
+        check(status == 0 and screen[0].startswith("EXIT=0") and
+              not any(line.strip() for line in screen[1:]), "vt100: the cleared screen", screen)
+    finally:
+        pane.close()
+    # A report when the cursor was on row 25 (tzroster fails on its data file right after the
+    # footer): the report line, a blank row and the prompt show on rows 22 to 24.
+    os.remove(os.path.join(work, "ROSTER.DAT"))
+    os.mkdir(os.path.join(work, "ROSTER.DAT"))
+    pane = Pane("rows-24-report", work, shlex.quote(args.roster), rows=short)
+    try:
+        screen = pane.wait_text("Hit any key to return to system")
+        check(screen[short - 3].startswith("Path/File access error in module TZROSTER") and
+              screen[short - 2].strip() == "" and
+              screen[short - 1].startswith("Hit any key to return to system"),
+              "the report on rows 22 to 24", screen)
+        end_report(pane)
+    finally:
+        pane.close()
 
 
 def case_taller_terminal(args, work):
@@ -966,7 +1045,7 @@ def case_not_a_terminal(args, work):
                             text=True, timeout=10)
     check(result.returncode == 2, "exit status %d" % result.returncode)
     lines = result.stderr.strip().split("\n")
-    check(len(lines) == 1 and "interactive terminal of at least 80x25" in lines[0],
+    check(len(lines) == 1 and "interactive terminal of at least 80x24" in lines[0],
           "stderr: %r" % result.stderr)
 
 
