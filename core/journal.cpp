@@ -178,8 +178,10 @@ std::string HistoryLine(const JournalEntry& e, const EntryState& state,
   std::snprintf(place, sizeof place, "  offset %03d  0x%04llX %lld  %s -> %s", e.RecordOffset,
                 static_cast<unsigned long long>(e.FileOffset), static_cast<long long>(e.FileOffset),
                 HexByte(e.OldValue).c_str(), HexByte(e.NewValue).c_str());
-  std::string line = e.Time + "  " + (e.Kind == EntryKind::kUndo ? "undo  " : "change") + "  " +
-                     std::string(recordWord) + " " + std::to_string(e.RecordNumber) + " \"" +
+  // Every field from the journal is escaped: a journal is text from outside, and a control
+  // byte in it must not act on the terminal.
+  std::string line = Escaped(e.Time) + "  " + (e.Kind == EntryKind::kUndo ? "undo  " : "change") +
+                     "  " + std::string(recordWord) + " " + std::to_string(e.RecordNumber) + " \"" +
                      Escaped(e.RecordName) + "\"" + place;
   if (!state.Applied) {
     line += "  (not applied)";

@@ -265,4 +265,30 @@ TEST_F(JournalTrustTest, CreatingOrReplacingTheJournalSyncsTheFolder) {
   EXPECT_EQ(platform::ReadJournal(JournalName()).lines.size(), platform::kJournalKeep);
 }
 
+// A line whose time and name carry terminal controls (a title change, a clear screen, C1 CSI in
+// both forms) is shown by --history and --undo in printable ASCII only.
+TEST_F(JournalTrustTest, HistoryAndUndoShowEveryJournalFieldEscaped) {
+  WriteJournal(
+      ForgedLine("\x1b]0;owned\x07\x1b[2J\xc2\x9b\x9b"
+                 "1m"));
+  const auto printable = [](const std::string& text) {
+    for (const char c : text) {
+      if (c != '\n' &&
+          (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto [shown, history] = faults::HistoryPrinted();
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(printable(history)) << history;
+  EXPECT_EQ(history.rfind("\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B\\x9B1m  change  pilot 1", 0), 0u)
+      << history;
+  const auto [undone, printed] = faults::UndoPrinted(1);
+  EXPECT_EQ(undone, 0);
+  EXPECT_TRUE(printable(printed)) << printed;
+  EXPECT_EQ(printed.rfind("\\x1B]0;owned", 0), 0u) << printed;
+}
+
 }  // namespace
