@@ -115,7 +115,8 @@ bool JournalInFolder(Folder& folder, const std::string& name, const std::string&
     return false;
   }
   if (exists && folder.openToOthers) {
-    reason = where + ": in a folder other users may write; remove it";
+    // Short enough to be read whole after a change message on row 22.
+    reason = where + ": folder writable by others; remove it";
     return false;
   }
   if (folder.openToOthers && allowRepair) {

@@ -97,9 +97,9 @@ const Planting kPlantings[] = {
     {"second link", [](const std::string& j, const std::string&) { link(j.c_str(), "elsewhere"); },
      "2 hard links, not 1"},
     {"folder 0777", [](const std::string&, const std::string& f) { chmod(f.c_str(), 0777); },
-     "in a folder other users may write; remove it"},
+     "folder writable by others; remove it"},
     {"folder 0730", [](const std::string&, const std::string& f) { chmod(f.c_str(), 0730); },
-     "in a folder other users may write; remove it"},
+     "folder writable by others; remove it"},
 };
 
 TEST_F(JournalTrustTest, OnlyAPrivateJournalIsReadOrAppended) {
@@ -133,8 +133,8 @@ TEST_F(JournalTrustTest, AJournalOfAnotherUserIsRefused) {
 TEST_F(JournalTrustTest, AFolderOthersMayWriteIsTrustedAgainOnceTheJournalIsRemoved) {
   WriteJournal(ForgedLine());
   ASSERT_EQ(chmod(Folder().c_str(), 0777), 0);
-  ExpectRefused("in a folder other users may write");
-  ExpectRefused("in a folder other users may write");
+  ExpectRefused("folder writable by others");
+  ExpectRefused("folder writable by others");
   std::filesystem::remove(JournalPath());
   EXPECT_EQ(platform::ReadJournal(JournalName()).error, "");
   ASSERT_EQ(platform::AppendJournalLine(JournalName(), "fresh"), "");
@@ -185,23 +185,33 @@ TEST_F(JournalTrustTest, AFifoInTheJournalsPlaceIsNeverOpened) {
   EXPECT_EQ(ReadBytes("ACE.DAT"), AceBytes());
 }
 
-// A journal that is a second name of ACE.DAT takes no line: the edit is made, row 22 says it
-// cannot be undone and why, and U has nothing to take back.
+// A journal that is a second name of ACE.DAT takes no line: the edit is made and row 22 says it
+// cannot be undone and why. Once the user removes the journal's name, the next change starts a
+// new journal, row 22 keeps nothing of the earlier reason, and U takes back only that change.
 TEST_F(JournalTrustTest, AJournalLinkedToTheGameFileTakesNoLine) {
   faults::WriteAceDescriptions();
   ASSERT_EQ(link("ACE.DAT", JournalPath().c_str()), 0);
-  std::string afterEdit;
-  std::string afterUndo;
+  std::vector<std::string> rows;
+  const auto row22 = [&rows] { rows.push_back(testing_support::ScreenText(22)); };
   faults::PickFirstAndEdit("42");
-  platform::ScriptAction([&afterEdit] { afterEdit = testing_support::ScreenText(22); });
-  testing_support::Keys("\x1bU");  // out of value entry, then U
-  platform::ScriptAction([&afterUndo] { afterUndo = testing_support::ScreenText(22); });
+  platform::ScriptAction(row22);
+  platform::ScriptAction([] { std::filesystem::remove(JournalPath()); });
+  testing_support::Keys("43\r");  // offset 2
+  platform::ScriptAction(row22);
+  testing_support::Keys("\x1bUU");  // out of value entry, then U twice
+  platform::ScriptAction(row22);
   platform::RunScripted(ace::Start);
-  EXPECT_NE(afterEdit.find("to 42; no undo: 2 hard links, not 1"), std::string::npos) << afterEdit;
-  EXPECT_EQ(afterUndo.rfind("Nothing to undo", 0), 0u) << afterUndo;
+  ASSERT_EQ(rows.size(), 3u);
   Bytes expected = AceBytes();
+  EXPECT_NE(rows[0].find("to 42; no undo: 2 hard links, not 1"), std::string::npos) << rows[0];
+  const std::string second =
+      "Offset 002 changed from " + core::HexByte(expected[kForgedOffset + 1]) + " to 43";
+  EXPECT_EQ(rows[1], second + std::string(80 - second.size(), ' '));
+  EXPECT_EQ(rows[2].rfind("Nothing to undo", 0), 0u) << rows[2];
   expected[kForgedOffset] = 0x42;
   EXPECT_EQ(ReadBytes("ACE.DAT"), expected);
+  // The change to 43 and its undo; the change to 42 could not be taken back.
+  EXPECT_EQ(platform::ReadJournal(JournalName()).lines.size(), 2u);
 }
 
 // The cut-back never opens a file left under its working name: neither a hard link nor a
