@@ -7,6 +7,7 @@
 #include <span>
 
 #include "ace/table.h"
+#include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"
 #include "core/grid.h"
@@ -16,7 +17,6 @@
 #include "core/profile.h"
 #include "core/prompt.h"
 #include "core/select.h"
-#include "core/checked_write.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"

@@ -206,7 +206,9 @@ std::string HistoryLine(const JournalEntry& e, const EntryState& state,
                 HexByte(e.OldValue).c_str(), HexByte(e.NewValue).c_str());
   std::string kind = KindWord(e.Kind);
   kind.resize(6, ' ');
-  std::string line = e.Time + "  " + kind + "  " + std::string(recordWord) + " " +
+  // Every field from the journal is escaped: a journal is text from outside, and a control
+  // byte in it must not act on the terminal.
+  std::string line = Escaped(e.Time) + "  " + kind + "  " + std::string(recordWord) + " " +
                      std::to_string(e.RecordNumber) + " \"" + Escaped(e.RecordName) + "\"" + place;
   if (e.Kind == EntryKind::kKept) {
     line += "  (not taken back)";

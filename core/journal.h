@@ -7,7 +7,8 @@
 // BIRTH is the data file's birth time in nanoseconds, 0 where the file system keeps none (older
 // lines have DEVICE:INODE only).
 // KIND is "change", "undo" or "kept"; UNDOES is the ID of the change an undo takes back or a
-// kept entry marks ("-" for a change). PATH and NAME keep printable ASCII except the backslash; every other byte is \xNN.
+// kept entry marks ("-" for a change). PATH and NAME keep printable ASCII except the backslash;
+// every other byte is \xNN.
 #pragma once
 
 #include <cstdint>

@@ -149,12 +149,11 @@ void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::strin
   }
 
   const int column = ShowChange(" changed from ", k, state.CellText, digits);
-  if (!journalFailure.empty()) {
-    // The rest of row 22 says why this change cannot be undone.
-    std::string why = "; no undo: " + journalFailure;
-    why.resize(static_cast<std::size_t>(kScreenWidth + 1) - static_cast<std::size_t>(column), ' ');
-    Label(why);
-  }
+  // The rest of row 22 says why this change cannot be undone, or is blank: the reason an earlier
+  // change showed there must not stay beside one that can be undone.
+  std::string why = journalFailure.empty() ? "" : "; no undo: " + journalFailure;
+  why.resize(static_cast<std::size_t>(kScreenWidth + 1) - static_cast<std::size_t>(column), ' ');
+  Label(why);
   state.CellText = digits;
   if (k < profile.NameEchoLimit) {
     platform::SetCursor(kNameRow, k + kNameColumn);

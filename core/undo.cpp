@@ -408,7 +408,10 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
     }
     passedOver = true;
     blocked.insert(e.FileOffset);
-    Complain(facts, "the change of " + when + " (" + Where(e) + ") is not taken back: " + why);
+    std::string named = "the change of " + when;
+    named += " (" + Where(e) + ") is not taken back: ";
+    named += why;
+    Complain(facts, named);
     const std::string reason =
         platform::AppendJournalLine(platform::JournalFileName(history.path),
                                     FormatEntry(UndoEntryOf(e, facts.Name, EntryKind::kKept)));

@@ -18,12 +18,6 @@ namespace {
 // A record is at most this long; a longer one is refused rather than read.
 constexpr std::size_t kRecordLimit = 256;
 
-WriteResult Verdict(WriteResult result, WriteVerdict verdict, int error = 0) {
-  result.verdict = verdict;
-  result.error = error;
-  return result;
-}
-
 // Whether what is on the disk from the record's base is what the grid shows: as many bytes inside
 // the file, each the same.
 bool RecordStands(int fd, const ByteWrite& write, int& error) {
@@ -40,6 +34,74 @@ bool RecordStands(int fd, const ByteWrite& write, int& error) {
                     write.record.begin());
 }
 
+// Opens the file the change is for, or says why not: looked at before it is opened, so that no
+// device or FIFO is ever opened, and again on the descriptor.
+WriteVerdict OpenChecked(const ByteWrite& write, WriteResult& result, FileHandle& fd) {
+  const FileLook before = LookAtPath(result.path);
+  result.error = before.error;
+  if (before.error == ENOENT) return WriteVerdict::kGone;
+  if (before.error != 0) return WriteVerdict::kFailed;
+  if (!before.regular) return WriteVerdict::kNotRegular;
+  fd = FileHandle(OpenRetrying(result.path, O_RDWR));
+  if (!fd.IsOpen()) {
+    result.error = errno;
+    return result.error == ENOENT ? WriteVerdict::kGone : WriteVerdict::kFailed;
+  }
+  const FileLook look = LookAtOpen(fd.Get());
+  result.error = look.error;
+  if (look.error != 0) return WriteVerdict::kFailed;
+  if (!look.regular) return WriteVerdict::kNotRegular;
+  if (!SameFile(write.identity, write.taken, look.identity)) return WriteVerdict::kOtherFile;
+  result.size = look.size;
+  return WriteVerdict::kWritten;
+}
+
+// Whether the content the user saw is still on the disk: the record, or the byte inside the file.
+WriteVerdict CheckContent(int fd, const ByteWrite& write, WriteResult& result) {
+  if (!write.record.empty()) {
+    const bool stands = RecordStands(fd, write, result.error);
+    if (result.error != 0) return WriteVerdict::kFailed;
+    return stands ? WriteVerdict::kWritten : WriteVerdict::kChanged;
+  }
+  if (write.offset >= result.size) return WriteVerdict::kOutside;
+  if (ReadRetrying(fd, write.offset, {&result.found, 1}) != 1) {
+    result.error = errno != 0 ? errno : EIO;
+    return WriteVerdict::kFailed;
+  }
+  return result.found == write.expected ? WriteVerdict::kWritten : WriteVerdict::kChanged;
+}
+
+// Appends the journal line, then writes and syncs the byte; an ending signal waits from before the
+// line until the byte is synced.
+WriteVerdict JournalThenWrite(FileHandle& fd, const ByteWrite& write, WriteResult& result) {
+  BeginCritical();
+  if (!write.journalLine.empty()) {
+    result.journalReason = AppendJournalLine(write.journalName, write.journalLine);
+  }
+  const long put = RetryInterrupted(
+      [&] { return Calls().pwrite(fd.Get(), &write.value, 1, static_cast<long>(write.offset)); });
+  if (put != 1) {
+    result.error = put < 0 ? errno : ENOSPC;
+    result.step = kStepWrite;
+    EndCritical();
+    return WriteVerdict::kFailed;
+  }
+  const int synced = RetryInterrupted([&] { return Calls().fsync(fd.Get()); });
+  result.error = synced != 0 ? errno : 0;
+  EndCritical();
+  if (synced != 0) {
+    result.step = kStepSync;
+    return WriteVerdict::kFailed;
+  }
+  // The close is the last step that can fail; its failure is the system's word on the write.
+  if (Calls().close(fd.Release()) != 0 && errno != EINTR) {
+    result.error = errno;
+    result.step = kStepClose;
+    return WriteVerdict::kFailed;
+  }
+  return WriteVerdict::kWritten;
+}
+
 }  // namespace
 
 bool SameFile(const FileIdentity& recorded, std::int64_t taken, const FileIdentity& now) {
@@ -53,68 +115,19 @@ WriteResult WriteCheckedByte(const ByteWrite& write) {
   WriteResult result;
   result.path = ResolveFileName(write.name);
   result.step = kStepOpenLoaded;  // a failure before the byte is written: the open or a check
-  if (ReadOnlyData()) return Verdict(result, WriteVerdict::kReadOnly);
-  if (write.offset < 0 || write.record.size() > kRecordLimit) {
-    return Verdict(result, WriteVerdict::kOutside);
-  }
-  // Looked at before it is opened, so that no device or FIFO is ever opened, and again after.
-  const FileLook before = LookAtPath(result.path);
-  if (before.error == ENOENT) return Verdict(result, WriteVerdict::kGone);
-  if (before.error != 0) return Verdict(result, WriteVerdict::kFailed, before.error);
-  if (!before.regular) return Verdict(result, WriteVerdict::kNotRegular);
-  FileHandle fd(OpenRetrying(result.path, O_RDWR));
-  if (!fd.IsOpen()) {
-    const int error = errno;
-    return Verdict(result, error == ENOENT ? WriteVerdict::kGone : WriteVerdict::kFailed, error);
-  }
-  const FileLook look = LookAtOpen(fd.Get());
-  if (look.error != 0) return Verdict(result, WriteVerdict::kFailed, look.error);
-  if (!look.regular) return Verdict(result, WriteVerdict::kNotRegular);
-  if (!SameFile(write.identity, write.taken, look.identity)) {
-    return Verdict(result, WriteVerdict::kOtherFile);
-  }
-  result.size = look.size;
-  if (write.record.empty()) {
-    if (write.offset >= look.size) return Verdict(result, WriteVerdict::kOutside);
-    std::uint8_t now = 0;
-    if (ReadRetrying(fd.Get(), write.offset, {&now, 1}) != 1) {
-      return Verdict(result, WriteVerdict::kFailed, errno != 0 ? errno : EIO);
-    }
-    result.found = now;
-    if (now != write.expected) return Verdict(result, WriteVerdict::kChanged);
+  FileHandle fd;
+  WriteVerdict verdict = WriteVerdict::kWritten;
+  if (ReadOnlyData()) {
+    verdict = WriteVerdict::kReadOnly;
+  } else if (write.offset < 0 || write.record.size() > kRecordLimit) {
+    verdict = WriteVerdict::kOutside;
   } else {
-    int error = 0;
-    const bool stands = RecordStands(fd.Get(), write, error);
-    if (error != 0) return Verdict(result, WriteVerdict::kFailed, error);
-    if (!stands) return Verdict(result, WriteVerdict::kChanged);
+    verdict = OpenChecked(write, result, fd);
   }
-
-  // From the journal line until the byte is synced an ending signal waits.
-  BeginCritical();
-  if (!write.journalLine.empty()) {
-    result.journalReason = AppendJournalLine(write.journalName, write.journalLine);
-  }
-  const long put = RetryInterrupted(
-      [&] { return Calls().pwrite(fd.Get(), &write.value, 1, static_cast<long>(write.offset)); });
-  if (put != 1) {
-    const int error = put < 0 ? errno : ENOSPC;
-    result.step = kStepWrite;
-    EndCritical();
-    return Verdict(result, WriteVerdict::kFailed, error);
-  }
-  const int synced = RetryInterrupted([&] { return Calls().fsync(fd.Get()); });
-  const int syncError = errno;
-  EndCritical();
-  if (synced != 0) {
-    result.step = kStepSync;
-    return Verdict(result, WriteVerdict::kFailed, syncError);
-  }
-  // The close is the last step that can fail; its failure is the system's word on the write.
-  if (Calls().close(fd.Release()) != 0 && errno != EINTR) {
-    result.step = kStepClose;
-    return Verdict(result, WriteVerdict::kFailed, errno);
-  }
-  return Verdict(result, WriteVerdict::kWritten);
+  if (verdict == WriteVerdict::kWritten) verdict = CheckContent(fd.Get(), write, result);
+  if (verdict == WriteVerdict::kWritten) verdict = JournalThenWrite(fd, write, result);
+  result.verdict = verdict;
+  return result;
 }
 
 std::string WriteRefusalText(const WriteResult& result) {

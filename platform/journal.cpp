@@ -35,10 +35,17 @@ void MakeFolders(const std::string& path) {
   ::mkdir(path.c_str(), 0700);
 }
 
-// Opens the journal folder, never through a symbolic link, and only when it is this user's.
-// With create, a missing folder is made. Returns no handle with reason set (empty when it is
-// missing and not to be made).
-FileHandle OpenFolder(const JournalFolder& folder, bool create, std::string& reason) {
+// The journal folder, opened never through a symbolic link and only when it is this user's.
+// openToOthers: other users (its group or anyone) may write it, so a journal in it may have been
+// put there or replaced by one of them.
+struct Folder {
+  FileHandle fd;
+  bool openToOthers = false;
+};
+
+// Opens the journal folder. With create, a missing folder is made. Returns no handle with reason
+// set (empty when it is missing and not to be made).
+Folder OpenFolder(const JournalFolder& folder, bool create, std::string& reason) {
   if (folder.path.empty()) {
     reason = folder.reason;
     return {};
@@ -66,8 +73,63 @@ FileHandle OpenFolder(const JournalFolder& folder, bool create, std::string& rea
     reason = folder.path + ": the folder belongs to another user";
     return {};
   }
-  if ((info.st_mode & 077) != 0 && create) ::fchmod(fd.Get(), 0700);
-  return fd;
+  const bool openToOthers = (info.st_mode & 022) != 0;
+  // Read rights of others are taken away at once; write rights only once no journal is left
+  // that they could have touched (JournalInFolder), so that the distrust lasts until then.
+  if ((info.st_mode & 077) != 0 && !openToOthers && create) ::fchmod(fd.Get(), 0700);
+  return {std::move(fd), openToOthers};
+}
+
+// Why a journal file (as lstat or fstat on its descriptor sees it) is not used: only a regular
+// file of this user with mode 0600 and one link is, since another user, a link or a device in its
+// place could feed --undo entries or take lines meant for the journal. Empty when it is sound.
+std::string Untrusted(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "a symbolic link is not followed";
+  if (!S_ISREG(info.st_mode)) return "not a regular file; remove it";
+  if (info.st_uid != ::geteuid()) return "owned by another user; remove it";
+  if (info.st_nlink != 1) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu hard links, not 1; remove it",
+                  static_cast<unsigned long long>(info.st_nlink));
+    return text;
+  }
+  if ((info.st_mode & 07777) != 0600) {
+    char text[48];
+    std::snprintf(text, sizeof text, "mode %04o, not 0600; remove it",
+                  static_cast<unsigned>(info.st_mode & 07777));
+    return text;
+  }
+  return "";
+}
+
+// Looks at the journal's entry in the folder without opening it. Returns false with reason set
+// when it must not be opened; exists tells whether something is there. In a folder others could
+// write, any journal is refused until the user removes it; once none is there, the folder is made
+// 0700 again (with allowRepair) and a new journal can start.
+bool JournalInFolder(Folder& folder, const std::string& name, const std::string& where,
+                     bool allowRepair, bool& exists, std::string& reason) {
+  struct stat named {};
+  exists = ::fstatat(folder.fd.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) {
+    reason = Reason(where, errno);
+    return false;
+  }
+  if (exists && folder.openToOthers) {
+    // Short enough to be read whole after a change message on row 22.
+    reason = where + ": folder writable by others; remove it";
+    return false;
+  }
+  if (folder.openToOthers && allowRepair) {
+    if (::fchmod(folder.fd.Get(), 0700) != 0) {
+      reason = Reason(where, errno);
+      return false;
+    }
+    folder.openToOthers = false;
+  }
+  const std::string why = exists ? Untrusted(named) : "";
+  if (why.empty()) return true;
+  reason = where + ": " + why;
+  return false;
 }
 
 // Writes all of text at the end of fd; false with errno set when the system refused some.
@@ -109,9 +171,25 @@ std::vector<std::string> ReadLines(int fd, std::int64_t size, std::string& error
   return lines;
 }
 
+// Creates name in the folder as a new file of mode 0600 (whatever the umask), never opening one
+// that is there: a link or a file planted under the name makes it fail with EEXIST.
+int CreateNew(int folder, const std::string& name, int flags) {
+  const int fd = RetryInterrupted([&] {
+    return ::openat(folder, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0600);
+  });
+  if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlinkat(folder, name.c_str(), 0);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 // Cuts the journal back to its newest kJournalKeep lines once it holds more than twice as many:
-// the kept lines go to a new file that replaces the old one whole. Runs under the lock; a failure
-// keeps the old file as it is.
+// the kept lines go to a new file that replaces the old one whole, and the folder is synced so
+// that the replacement is on the disk. Runs under the lock; a failure keeps the old file as it is.
 void CutBack(int folder, const std::string& name, int fd, std::int64_t size, std::size_t lineSize) {
   const auto bound = static_cast<std::int64_t>(2 * kJournalKeep * lineSize);
   if (size <= std::max(kTrimThreshold, bound)) return;
@@ -119,10 +197,10 @@ void CutBack(int folder, const std::string& name, int fd, std::int64_t size, std
   std::vector<std::string> lines = ReadLines(fd, size, error);
   if (!error.empty() || lines.size() <= 2 * kJournalKeep) return;
   const std::string fresh = name + ".new";
-  const FileHandle out(RetryInterrupted([&] {
-    return ::openat(folder, fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags,
-                    0600);
-  }));
+  // One left by a crash is only unlinked, never opened: unlinking a link leaves what it links to
+  // as it is.
+  ::unlinkat(folder, fresh.c_str(), 0);
+  const FileHandle out(CreateNew(folder, fresh, O_WRONLY));
   if (!out.IsOpen()) return;
   std::string text;
   for (std::size_t k = lines.size() - kJournalKeep; k < lines.size(); ++k) text += lines[k] + "\n";
@@ -130,7 +208,7 @@ void CutBack(int folder, const std::string& name, int fd, std::int64_t size, std
     ::unlinkat(folder, fresh.c_str(), 0);
     return;
   }
-  if (::renameat(folder, fresh.c_str(), folder, name.c_str()) == 0) ::fsync(folder);
+  if (::renameat(folder, fresh.c_str(), folder, name.c_str()) == 0) Calls().fsync(folder);
 }
 
 std::uint64_t Fnv1a(std::string_view text) {
@@ -140,6 +218,57 @@ std::uint64_t Fnv1a(std::string_view text) {
     hash *= 0x100000001b3ULL;
   }
   return hash;
+}
+
+// Why the journal open on fd is not used ("PATH: why"), with info filled by fstat; empty when it
+// is sound. The entry may have been swapped since it was looked at by name.
+std::string UntrustedOpen(int fd, const std::string& where, struct stat& info) {
+  if (RetryInterrupted([&] { return Calls().fstat(fd, &info); }) != 0) return Reason(where, errno);
+  const std::string why = Untrusted(info);
+  return why.empty() ? "" : where + ": " + why;
+}
+
+// Opens the journal for appending, creating it when it is missing, and locks it; info is the
+// open file's. Another run may create the file at the same time, or replace it while cutting it
+// back: the lock is taken on the file that is still in place. A file that fails the checks is
+// not locked, so that no one else's lock can hold the program up. No handle with reason set
+// when it cannot be used.
+FileHandle OpenLocked(Folder& folder, const std::string& name, const std::string& where,
+                      struct stat& info, bool& created, std::string& reason) {
+  for (int attempt = 0; attempt <= kOpenRetries; ++attempt) {
+    bool exists = false;
+    if (!JournalInFolder(folder, name, where, true, exists, reason)) return {};
+    created = !exists;
+    FileHandle file(created ? CreateNew(folder.fd.Get(), name, O_RDWR | O_APPEND)
+                            : RetryInterrupted([&] {
+                                return ::openat(folder.fd.Get(), name.c_str(),
+                                                O_RDWR | O_APPEND | O_NOFOLLOW | kOpenFlags);
+                              }));
+    if (!file.IsOpen() && errno == (created ? EEXIST : ENOENT)) continue;
+    if (!file.IsOpen()) {
+      reason = errno == ELOOP ? where + ": a symbolic link is not followed" : Reason(where, errno);
+      return {};
+    }
+    reason = UntrustedOpen(file.Get(), where, info);
+    if (!reason.empty()) return {};
+    if (RetryInterrupted([&] { return ::flock(file.Get(), LOCK_EX); }) != 0 ||
+        RetryInterrupted([&] { return Calls().fstat(file.Get(), &info); }) != 0) {
+      reason = Reason(where, errno);
+      return {};
+    }
+    struct stat named {};
+    if (::fstatat(folder.fd.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IdentityOf(info) != IdentityOf(named)) {
+      continue;
+    }
+    // Looked at again under the lock: a link made meanwhile shows only now.
+    const std::string why = Untrusted(info);
+    if (why.empty()) return file;
+    reason.assign(where).append(": ").append(why);
+    return {};
+  }
+  reason = where + ": it keeps being replaced";
+  return {};
 }
 
 }  // namespace
@@ -172,38 +301,14 @@ std::string JournalFileName(std::string_view dataPath) {
 std::string AppendJournalLine(std::string_view journalName, std::string_view line) {
   const JournalFolder found = FindJournalFolder();
   std::string reason;
-  const FileHandle folder = OpenFolder(found, true, reason);
-  if (!folder.IsOpen()) return reason;
+  Folder folder = OpenFolder(found, true, reason);
+  if (!folder.fd.IsOpen()) return reason;
   const std::string name(journalName);
   const std::string where = found.path + "/" + name;
-  FileHandle file;
   struct stat info {};
-  // Another run may replace the file while cutting it back: the lock is taken on the file that
-  // is still in place.
-  for (int attempt = 0;; ++attempt) {
-    file = FileHandle(RetryInterrupted([&] {
-      return ::openat(folder.Get(), name.c_str(),
-                      O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | kOpenFlags, 0600);
-    }));
-    if (!file.IsOpen()) {
-      return errno == ELOOP ? where + ": a symbolic link is not followed" : Reason(where, errno);
-    }
-    if (RetryInterrupted([&] { return ::flock(file.Get(), LOCK_EX); }) != 0) {
-      return Reason(where, errno);
-    }
-    struct stat named {};
-    if (RetryInterrupted([&] { return Calls().fstat(file.Get(), &info); }) != 0) {
-      return Reason(where, errno);
-    }
-    if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        IdentityOf(info) == IdentityOf(named)) {
-      break;
-    }
-    if (attempt == kOpenRetries) return where + ": it keeps being replaced";
-  }
-  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-    return where + ": not a regular file of this user";
-  }
+  bool created = false;
+  const FileHandle file = OpenLocked(folder, name, where, info, created, reason);
+  if (!file.IsOpen()) return reason;
   const std::string text = std::string(line) + "\n";
   if (!WriteAll(file.Get(), text)) {
     const int error = errno;
@@ -215,7 +320,11 @@ std::string AppendJournalLine(std::string_view journalName, std::string_view lin
   if (RetryInterrupted([&] { return Calls().fsync(file.Get()); }) != 0) {
     return Reason(where, errno);
   }
-  CutBack(folder.Get(), name, file.Get(), info.st_size + static_cast<std::int64_t>(text.size()),
+  // A new file's name is on the disk only once its folder is synced.
+  if (created && RetryInterrupted([&] { return Calls().fsync(folder.fd.Get()); }) != 0) {
+    return Reason(found.path, errno);
+  }
+  CutBack(folder.fd.Get(), name, file.Get(), info.st_size + static_cast<std::int64_t>(text.size()),
           text.size());
   return "";
 }
@@ -223,26 +332,26 @@ std::string AppendJournalLine(std::string_view journalName, std::string_view lin
 JournalRead ReadJournal(std::string_view journalName) {
   JournalRead read;
   const JournalFolder found = FindJournalFolder();
-  const FileHandle folder = OpenFolder(found, false, read.error);
-  if (!folder.IsOpen()) return read;
+  Folder folder = OpenFolder(found, false, read.error);
+  if (!folder.fd.IsOpen()) return read;
   const std::string name(journalName);
   const std::string where = found.path + "/" + name;
+  bool exists = false;
+  if (!JournalInFolder(folder, name, where, false, exists, read.error) || !exists) return read;
   const FileHandle file(RetryInterrupted(
-      [&] { return ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags); }));
+      [&] { return ::openat(folder.fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags); }));
   if (!file.IsOpen()) {
     if (errno != ENOENT) read.error = Reason(where, errno);
     return read;
   }
+  struct stat info {};
+  read.error = UntrustedOpen(file.Get(), where, info);
+  if (!read.error.empty()) return read;
   if (RetryInterrupted([&] { return ::flock(file.Get(), LOCK_SH); }) != 0) {
-    read.error = where + ": not a regular file";
+    read.error = Reason(where, errno);
     return read;
   }
-  const FileLook look = LookAtOpen(file.Get());
-  if (!look.regular) {
-    read.error = where + ": not a regular file";
-    return read;
-  }
-  read.lines = ReadLines(file.Get(), look.size, read.error);
+  read.lines = ReadLines(file.Get(), static_cast<std::int64_t>(info.st_size), read.error);
   return read;
 }
 

@@ -1,9 +1,13 @@
 // The change journal on disk: one file of text lines per data file, in the user's state folder
 // ($XDG_STATE_HOME/kvq-editors when XDG_STATE_HOME is an absolute path, else
 // $HOME/.local/state/kvq-editors). The folder is made 0700 and the files 0600; neither is reached
-// through a symbolic link. Appends are whole lines under an exclusive lock and synced before they
-// return. A journal that grew past its bound keeps its newest kJournalKeep lines.
-// None of it ends the program: every failure comes back as a reason in words.
+// through a symbolic link. A journal is read or appended only while it is a regular file of this
+// user with mode 0600 and one link, looked at before it is opened (a FIFO or a device is never
+// opened) and again on its descriptor, and while its folder is not writable by other users; any
+// other is refused until the user removes it. Appends are whole lines under an exclusive lock and
+// synced before they return; a new file's folder is synced too. A journal that grew past its
+// bound keeps its newest kJournalKeep lines, written to a file created new beside it.
+// None of it ends the program: every failure comes back as a reason in words, "PATH: why".
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"
 #include "core/grid.h"
@@ -10,7 +11,6 @@
 #include "core/layout.h"
 #include "core/profile.h"
 #include "core/select.h"
-#include "core/checked_write.h"
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"

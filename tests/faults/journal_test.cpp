@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "ace/start.h"
-#include "core/arguments.h"
-#include "core/undo.h"
 #include "faults_fixture.h"
+#include "journal_support.h"
 #include "platform/journal.h"
 
 namespace {
@@ -26,30 +25,11 @@ using faults::Bytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
-constexpr core::ProgramFacts kAceFacts = {.Name = "kvq-ace",
-                                          .Version = "0",
-                                          .Edits = "",
-                                          .DataFile = "ACE.DAT",
-                                          .DescriptionFile = "KVQ_ACE.DAT",
-                                          .Record = "pilot",
-                                          .PickerLetters = ""};
-
 std::vector<std::string> JournalLines() {
   const platform::JournalRead read =
       platform::ReadJournal(platform::JournalFileName(platform::DataFilePath("ACE.DAT")));
   EXPECT_EQ(read.error, "");
   return read.lines;
-}
-
-// What a function prints on stdout, and its status.
-std::pair<int, std::string> Printed(int (*answer)(const core::ProgramFacts&, int), int count) {
-  testing::internal::CaptureStdout();
-  const int status = answer(kAceFacts, count);
-  return {status, testing::internal::GetCapturedStdout()};
-}
-
-int History(const core::ProgramFacts& facts, int) {
-  return core::PrintHistory(facts);
 }
 
 long KillingPwrite(int, const void*, unsigned long, long) {
@@ -81,14 +61,14 @@ TEST_F(JournalTest, AKillBetweenEntryAndByteLeavesAnEntryNotApplied) {
   EXPECT_EQ(ReadBytes("ACE.DAT"), original);
   ASSERT_EQ(JournalLines().size(), 1u);
 
-  const auto [shown, history] = Printed(History, 0);
+  const auto [shown, history] = faults::HistoryPrinted();
   EXPECT_EQ(shown, 0);
   EXPECT_NE(history.find("pilot 1"), std::string::npos) << history;
   EXPECT_NE(history.find("offset 001  0x0517 1303  " +
                          core::HexByte(original[faults::kRow1Base + 1]) + " -> 42  (not applied)"),
             std::string::npos)
       << history;
-  const auto [undone, printed] = Printed(core::UndoAfterRun, 1);
+  const auto [undone, printed] = faults::UndoPrinted(1);
   EXPECT_EQ(undone, 1);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(ReadBytes("ACE.DAT"), original);
