@@ -11,7 +11,7 @@ namespace core {
 // What a program tells about itself on its command line.
 struct ProgramFacts {
   std::string_view Name;             // the command, "kvq-ace"
-  std::string_view Version;          // the project version, "1.1.0"
+  std::string_view Version;          // the project version, "1.2.0"
   std::string_view Edits;            // "the 93-byte pilot records of ACE.DAT"
   std::string_view DataFile;         // the game file read and written, "ACE.DAT"
   std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"

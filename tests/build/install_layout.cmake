@@ -18,7 +18,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(path bin/kvq-ace bin/tzroster share/man/man1/kvq-ace.1 share/man/man1/tzroster.1
-        share/kvq-editors/KVQ_ACE.DAT share/kvq-editors/KVQ_ROS.DAT)
+        share/kvq-editors/KVQ_ACE.DAT share/kvq-editors/KVQ_ROS.DAT
+        share/doc/kvq_editors/LICENSE share/doc/kvq_editors/NEWS)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
