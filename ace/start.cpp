@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ace/picker.h"
+#include "ace/records.h"
 #include "ace/table.h"
 #include "core/colors.h"
 #include "core/description_check.h"
@@ -99,6 +100,9 @@ core::ProgramFacts Facts(std::string_view version) {
       .Record = "pilot",
       .PickerLetters = letters,
       .CheckDescriptions = CheckDescriptions,
+      .RecordLength = kRecordLength,
+      .ListRecords = ListPilots,
+      .ReadDescriptions = ShownDescriptions,
   };
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records.h"
+
 namespace core {
 
 // What a program tells about itself on its command line.
@@ -20,6 +22,11 @@ struct ProgramFacts {
   // --descriptions: checks the description file and returns the exit status; every program
   // sets it.
   int (*CheckDescriptions)() = nullptr;
+  // --compare, --export, --import: the record length, the records of the list and the shown
+  // description texts; every program sets them.
+  int RecordLength = 0;
+  RecordLister ListRecords = nullptr;
+  DescriptionReader ReadDescriptions = nullptr;
 };
 
 // What the command line asks of the editor that starts.

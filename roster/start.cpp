@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/program.h"
 #include "roster/picker.h"
+#include "roster/records.h"
 
 namespace roster {
 namespace {
@@ -100,6 +101,9 @@ core::ProgramFacts Facts(std::string_view version) {
       .Record = "entry",
       .PickerLetters = "",
       .CheckDescriptions = CheckDescriptions,
+      .RecordLength = kEntryLength,
+      .ListRecords = ListEntries,
+      .ReadDescriptions = ShownDescriptions,
   };
 }
 
