@@ -54,7 +54,17 @@ bool CompareOutside(const platform::ReadOnlyFile& here, const platform::ReadOnly
   const auto coveredEnd = static_cast<std::int64_t>(covered.size());
   std::vector<std::uint8_t> a(kBlock);
   std::vector<std::uint8_t> b(kBlock);
+  const std::int64_t shorter = std::min(here.size, there.size);
   for (std::int64_t at = 0; at < length; at += static_cast<std::int64_t>(kBlock)) {
+    // Past the shorter file and every record each byte differs: counted without a read.
+    if (at >= shorter && at >= coveredEnd) {
+      const std::int64_t rest = length - at;
+      if (outside.Count == 0) outside.First = at;
+      outside.Count += rest;
+      outside.Last = length - 1;
+      (here.size < there.size ? outside.PastHere : outside.PastThere) += rest;
+      break;
+    }
     const long gotHere = ReadBlock(here, at, a, reason);
     const long gotThere = ReadBlock(there, at, b, reason);
     if (gotHere < 0 || gotThere < 0) return false;

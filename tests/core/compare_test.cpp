@@ -98,6 +98,17 @@ TEST_F(CompareTest, LongFilesAreComparedToTheirEnd) {
   EXPECT_EQ(c.Outside.Count, 2);
   EXPECT_EQ(c.Outside.First, 70000);
   EXPECT_EQ(c.Outside.Last, 199999);
+
+  // Past the shorter file every byte differs, on the side of the longer one.
+  const Bytes shortFile(100, 0x55);
+  const core::Comparison longer = Compare(shortFile, here);
+  EXPECT_EQ(longer.Outside.Count, 199900);
+  EXPECT_EQ(longer.Outside.First, 100);
+  EXPECT_EQ(longer.Outside.Last, 199999);
+  EXPECT_EQ(longer.Outside.PastHere, 199900);
+  const core::Comparison shorter = Compare(here, shortFile);
+  EXPECT_EQ(shorter.Outside.Count, 199900);
+  EXPECT_EQ(shorter.Outside.PastThere, 199900);
 }
 
 }  // namespace
