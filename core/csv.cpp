@@ -117,15 +117,15 @@ bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& te
     reason = tooLong;
     return false;
   }
-  // One byte more than the limit tells a file that grew since the open.
-  std::vector<std::uint8_t> bytes(limit + 1);
+  // One byte more than the size at the open tells a file that grew since.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size) + 1);
   const long got = platform::ReadOnlyAt(file, 0, bytes);
   if (got < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  if (static_cast<std::size_t>(got) > limit) {
-    reason = tooLong;
+  if (got > file.size) {
+    reason = "it grew while it was read";
     return false;
   }
   text.assign(bytes.begin(), bytes.begin() + got);
