@@ -40,7 +40,7 @@ void CountOutside(OutsideDifferences& outside, std::int64_t at, int here, int th
 // Reads one block of a file at offset; the bytes it held, or -1 with reason set.
 long ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset,
                std::vector<std::uint8_t>& block, std::string& reason) {
-  const long got = platform::ReadOnlyAt(file, offset, block);
+  const long got = ReadWithinSize(file, offset, block);
   if (got < 0) reason = std::strerror(errno);
   return got;
 }

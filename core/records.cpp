@@ -29,7 +29,7 @@ bool LookAtDataFile(const ProgramFacts& facts, DataFileLook& look, std::string& 
   const auto wanted = static_cast<std::size_t>(
       std::min<std::int64_t>(look.File.size, static_cast<std::int64_t>(kHeadWindow)));
   std::vector<std::uint8_t> head(wanted);
-  const long got = platform::ReadOnlyAt(look.File, 0, head);
+  const long got = ReadWithinSize(look.File, 0, head);
   if (got < 0) {
     reason = shown + ": " + std::strerror(errno);
     return false;
@@ -40,10 +40,17 @@ bool LookAtDataFile(const ProgramFacts& facts, DataFileLook& look, std::string& 
   return true;
 }
 
+long ReadWithinSize(const platform::ReadOnlyFile& file, std::int64_t offset,
+                    std::span<std::uint8_t> buffer) {
+  const std::int64_t held =
+      std::clamp<std::int64_t>(file.size - offset, 0, static_cast<std::int64_t>(buffer.size()));
+  return platform::ReadOnlyAt(file, offset, buffer.first(static_cast<std::size_t>(held)));
+}
+
 bool ReadRecord(const platform::ReadOnlyFile& file, std::int64_t base, int length,
                 RecordBytes& bytes, std::string& reason) {
   std::vector<std::uint8_t> block(static_cast<std::size_t>(length));
-  const long got = platform::ReadOnlyAt(file, base, block);
+  const long got = ReadWithinSize(file, base, block);
   if (got < 0) {
     reason = std::strerror(errno);
     return false;

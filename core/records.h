@@ -49,6 +49,12 @@ struct ProgramFacts;
 // file or directory"), when it is missing, not a regular file or cannot be read.
 bool LookAtDataFile(const ProgramFacts& facts, DataFileLook& look, std::string& reason);
 
+// Reads into buffer from offset, but nothing at or past the size the file had at its open: every
+// read of one look sees the file as that size says, even when it grows meanwhile (or, as in
+// /proc, says 0 and yet holds bytes). The bytes read, or -1 with errno set.
+long ReadWithinSize(const platform::ReadOnlyFile& file, std::int64_t offset,
+                    std::span<std::uint8_t> buffer);
+
 // The bytes of the record at base; false, with reason, when the file cannot be read.
 bool ReadRecord(const platform::ReadOnlyFile& file, std::int64_t base, int length,
                 RecordBytes& bytes, std::string& reason);

@@ -87,6 +87,22 @@ TEST_F(CompareTest, BytesPastAFilesEndAreMissingOnThatSide) {
   EXPECT_EQ(inside.Outside.PastHere, 4);
 }
 
+// A file that grows once it is open is compared as it was: its size at the open holds for the
+// records and the rest alike.
+TEST_F(CompareTest, AFileIsSeenAsItWasWhenOpened) {
+  WriteBytes("here", Sixteen());
+  WriteFile("there", "");
+  const platform::ReadOnlyFile here = platform::OpenReadOnly("here");
+  const platform::ReadOnlyFile there = platform::OpenReadOnly("there");
+  WriteBytes("there", Sixteen());
+  core::Comparison c;
+  std::string reason;
+  ASSERT_TRUE(core::CompareFiles(here, there, records_, 4, c, reason)) << reason;
+  EXPECT_EQ(c.InRecords.size(), 8u);
+  for (const core::ByteDifference& d : c.InRecords) EXPECT_EQ(d.There, kPastEnd);
+  EXPECT_EQ(c.Outside.PastThere, 8);
+}
+
 // The bytes outside the records are read in blocks: differences in later blocks land at their
 // own offsets.
 TEST_F(CompareTest, LongFilesAreComparedToTheirEnd) {
