@@ -45,16 +45,37 @@ long ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset,
   return got;
 }
 
+// The bytes of one block of both files (gotHere and gotThere of them read) that lie in no record
+// and differ.
+void CompareBlock(std::int64_t at, const std::vector<std::uint8_t>& a, long gotHere,
+                  const std::vector<std::uint8_t>& b, long gotThere,
+                  const std::vector<bool>& covered, OutsideDifferences& outside) {
+  const auto coveredEnd = static_cast<std::int64_t>(covered.size());
+  const long got = std::max(gotHere, gotThere);
+  // Past every record, equal blocks need no look at each byte.
+  if (at >= coveredEnd && gotHere == gotThere &&
+      std::memcmp(a.data(), b.data(), static_cast<std::size_t>(got)) == 0) {
+    return;
+  }
+  for (long i = 0; i < got; ++i) {
+    const std::int64_t p = at + i;
+    if (p < coveredEnd && covered[static_cast<std::size_t>(p)]) continue;
+    const int x = i < gotHere ? a[static_cast<std::size_t>(i)] : kPastEnd;
+    const int y = i < gotThere ? b[static_cast<std::size_t>(i)] : kPastEnd;
+    if (x != y) CountOutside(outside, p, x, y);
+  }
+}
+
 // Both files block by block up to the longer one's length at the open, every byte that lies in
-// no record compared; a file that is cut shorter meanwhile ends where its reads end.
+// no record compared.
 bool CompareOutside(const platform::ReadOnlyFile& here, const platform::ReadOnlyFile& there,
                     const std::vector<bool>& covered, OutsideDifferences& outside,
                     std::string& reason) {
   const std::int64_t length = std::max(here.size, there.size);
+  const std::int64_t shorter = std::min(here.size, there.size);
   const auto coveredEnd = static_cast<std::int64_t>(covered.size());
   std::vector<std::uint8_t> a(kBlock);
   std::vector<std::uint8_t> b(kBlock);
-  const std::int64_t shorter = std::min(here.size, there.size);
   for (std::int64_t at = 0; at < length; at += static_cast<std::int64_t>(kBlock)) {
     // Past the shorter file and every record each byte differs: counted without a read.
     if (at >= shorter && at >= coveredEnd) {
@@ -63,25 +84,13 @@ bool CompareOutside(const platform::ReadOnlyFile& here, const platform::ReadOnly
       outside.Count += rest;
       outside.Last = length - 1;
       (here.size < there.size ? outside.PastHere : outside.PastThere) += rest;
-      break;
+      return true;
     }
     const long gotHere = ReadBlock(here, at, a, reason);
     const long gotThere = ReadBlock(there, at, b, reason);
     if (gotHere < 0 || gotThere < 0) return false;
-    const long got = std::max(gotHere, gotThere);
-    if (got == 0) break;
-    // Past every record, equal blocks need no look at each byte.
-    if (at >= coveredEnd && gotHere == gotThere &&
-        std::memcmp(a.data(), b.data(), static_cast<std::size_t>(got)) == 0) {
-      continue;
-    }
-    for (long i = 0; i < got; ++i) {
-      const std::int64_t p = at + i;
-      if (p < coveredEnd && covered[static_cast<std::size_t>(p)]) continue;
-      const int x = i < gotHere ? a[static_cast<std::size_t>(i)] : kPastEnd;
-      const int y = i < gotThere ? b[static_cast<std::size_t>(i)] : kPastEnd;
-      if (x != y) CountOutside(outside, p, x, y);
-    }
+    if (gotHere == 0 && gotThere == 0) return true;  // both were cut shorter since the open
+    CompareBlock(at, a, gotHere, b, gotThere, covered, outside);
   }
   return true;
 }

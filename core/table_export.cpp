@@ -30,7 +30,8 @@ bool ExportTable(const ProgramFacts& facts, const DataFileLook& look,
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (!columns[k]) continue;
     const std::string text = k < texts.size() ? platform::EscapeToAscii(texts[k]) : "";
-    table += "," + CsvField(Printed("%03zu ", k) + text);
+    table += ',';
+    table += CsvField(Printed("%03zu ", k) + text);
   }
   table += kRowEnd;
   for (std::size_t r = 0; r < look.Records.size(); ++r) {

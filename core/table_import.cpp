@@ -25,7 +25,9 @@ std::string_view Trimmed(std::string_view text) {
 // A field from the table as it can go to a terminal, cut when long.
 std::string Shown(std::string_view field) {
   const bool cut = field.size() > kShownField;
-  return "'" + platform::EscapeForTerminal(field.substr(0, kShownField)) + (cut ? "...'" : "'");
+  std::string shown(1, '\'');
+  shown += platform::EscapeForTerminal(field.substr(0, kShownField));
+  return shown + (cut ? "...'" : "'");
 }
 
 bool SameWord(std::string_view a, std::string_view b) {
