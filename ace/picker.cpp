@@ -26,11 +26,9 @@ namespace {
 
 // Row 1 holds the first name in columns 2 to 55 and the second name in columns 57 to 80.
 constexpr int kFirstNameColumn = 2;
-constexpr std::size_t kFirstNameWidth = 54;
 constexpr int kSecondNameColumn = 57;
 constexpr std::size_t kSecondNameWidth = 24;
-// A name is scanned for at most the bytes that 16-bit name positions reach, in blocks.
-constexpr std::size_t kNameScanLimit = 32767;
+// Names are scanned in blocks.
 constexpr std::size_t kNameBlock = 4096;
 
 // Name bytes come from the data file: shown as glyphs, so no control code can act, and clipped

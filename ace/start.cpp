@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ace/picker.h"
+#include "ace/records.h"
 #include "ace/table.h"
 #include "core/colors.h"
 #include "core/description_check.h"
@@ -105,6 +106,8 @@ core::ProgramFacts Facts(std::string_view version) {
       },
       .RecordLength = kRecordLength,
       .FirstOffset = 1,
+      .ListRecords = ListPilots,
+      .ReadDescriptions = ShownDescriptions,
   };
 }
 

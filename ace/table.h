@@ -1,6 +1,8 @@
 // The built-in pilot table of ACE.DAT and the layout the editor relies on.
 #pragma once
 
+#include <cstddef>
+
 namespace ace {
 
 // The data file the editor reads and writes, and its offset description file.
@@ -13,6 +15,10 @@ constexpr int kRecordLength = 93;
 constexpr int kGridRows = (kRecordLength - 1) / 16 + 1;
 // The name area starts behind the 25 records and one further byte.
 constexpr int kNameAreaStart = 2326;
+// A name is scanned for at most the bytes that 16-bit name positions reach.
+constexpr std::size_t kNameScanLimit = 32767;
+// Row 1 shows the first name in columns 2 to 55: the journal names a pilot by as much of it.
+constexpr std::size_t kFirstNameWidth = 54;
 // Pilots 1 to kLeftColumnRows form the left column of the list, the rest the right column.
 constexpr int kLeftColumnRows = 13;
 

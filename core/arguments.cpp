@@ -7,13 +7,27 @@
 #include <cstring>
 #include <string>
 
+#include "core/compare.h"
+#include "core/table_export.h"
+#include "core/table_import.h"
 #include "core/undo.h"
 #include "platform/escape.h"
 
 namespace core {
 namespace {
 
-enum class Request { kHelp, kVersion, kHistory, kUndo, kReadOnly, kDescriptions, kUnexpected };
+enum class Request {
+  kHelp,
+  kVersion,
+  kHistory,
+  kUndo,
+  kReadOnly,
+  kDescriptions,
+  kCompare,
+  kExport,
+  kImport,
+  kUnexpected
+};
 
 // The most changes one --undo=N takes back.
 constexpr int kUndoLimit = 100000;
@@ -37,12 +51,16 @@ Request Classify(std::string_view argument) {
   if (argument.starts_with("--undo=") && UndoCount(argument.substr(7)) > 0) return Request::kUndo;
   if (argument == "-R" || argument == "--read-only") return Request::kReadOnly;
   if (argument == "--descriptions") return Request::kDescriptions;
+  if (argument == "--compare") return Request::kCompare;
+  if (argument == "--export" || argument == "--export=all") return Request::kExport;
+  if (argument == "--import") return Request::kImport;
   return Request::kUnexpected;
 }
 
 std::string UsageLine(const ProgramFacts& facts) {
   return "usage: " + std::string(facts.Name) +
-         " [-R | --history | --undo[=N] | --descriptions | -h | -V]\n";
+         " [-R | --history | --undo[=N] | --descriptions |\n"
+         "       --compare OTHER | --export[=all] | --import FILE [-R] | -h | -V]\n";
 }
 
 // The keys in one table; the column widths keep every line within 80 columns.
@@ -106,7 +124,16 @@ std::string HelpText(const ProgramFacts& facts) {
          "  -R, --read-only  open the data file for reading only; nothing is written\n"
          "  --history        list the journal's changes to " +
          data + " in this folder\n" +
-         "  --undo[=N]       take back the newest change (N changes) not yet taken back\n\n" +
+         "  --undo[=N]       take back the newest change (N changes) not yet taken back\n" +
+         "  --compare OTHER  list each byte that differs between " + data +
+         " and OTHER;\n"
+         "                   status 0 when equal, 1 when they differ, 2 when unreadable\n"
+         "  --export[=all]   the records as CSV on stdout: a column per offset that the\n"
+         "                   description file names (=all: every offset), in decimal\n"
+         "  --import FILE    write the values of such a CSV table into " +
+         data +
+         "\n"
+         "                   (with -R: list the changes as --history does, write nothing)\n\n" +
          "--descriptions reads " + descriptions +
          " as the editor does and prints the text of every\n"
          "offset, then the lines that look wrong (quote a text that holds a comma).\n\n" +
@@ -152,9 +179,21 @@ int WriteStdout(const ProgramFacts& facts, const std::string& text) {
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
                                    RunOptions& options) {
   if (argc < 2) return std::nullopt;
-  // A wrong argument anywhere wins, so that "--help somefile" does not pass unnoticed.
+  // A wrong argument anywhere wins, so that "--help somefile" does not pass unnoticed. --compare
+  // and --import take the argument after them as their file.
+  bool readOnly = false;
   for (int k = 1; k < argc; ++k) {
-    if (Classify(argv[k]) == Request::kUnexpected) {
+    const Request request = Classify(argv[k]);
+    readOnly = readOnly || request == Request::kReadOnly;
+    if ((request == Request::kCompare || request == Request::kImport) && k + 1 == argc) {
+      std::fputs((std::string(facts.Name) + ": " + argv[k] + " needs a file name after it\n" +
+                  UsageLine(facts))
+                     .c_str(),
+                 stderr);
+      return 2;
+    }
+    if (request == Request::kCompare || request == Request::kImport) ++k;
+    if (request == Request::kUnexpected) {
       const std::string report = std::string(facts.Name) + ": unexpected argument '" +
                                  platform::EscapeForTerminal(argv[k]) +
                                  "'; run it without arguments in the folder that holds " +
@@ -175,6 +214,9 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, const Prog
     case Request::kHelp: return WriteOut(facts, HelpText(facts));
     case Request::kHistory: return PrintHistory(facts);
     case Request::kDescriptions: return facts.CheckDescriptions();
+    case Request::kCompare: return PrintComparison(facts, argv[first + 1]);
+    case Request::kExport: return PrintExport(facts, request == "--export=all");
+    case Request::kImport: return RunImport(facts, argv[first + 1], readOnly);
     case Request::kUndo:
       if (first > 1) {
         std::fputs((std::string(facts.Name) + ": -R writes nothing, so it cannot go with " +

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records.h"
+
 namespace core {
 
 // What a program tells about itself on its command line.
@@ -26,6 +28,10 @@ struct ProgramFacts {
   std::int64_t (*BaseOfRecord)(int record) = nullptr;
   int RecordLength = 0;
   int FirstOffset = 0;
+  // --compare, --export, --import: the records of the list and the shown description texts;
+  // every program sets them.
+  RecordLister ListRecords = nullptr;
+  DescriptionReader ReadDescriptions = nullptr;
 };
 
 // What the command line asks of the editor that starts.

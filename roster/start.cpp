@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/program.h"
 #include "roster/picker.h"
+#include "roster/records.h"
 
 namespace roster {
 namespace {
@@ -108,6 +109,8 @@ core::ProgramFacts Facts(std::string_view version) {
       },
       .RecordLength = kEntryLength,
       .FirstOffset = 0,
+      .ListRecords = ListEntries,
+      .ReadDescriptions = ShownDescriptions,
   };
 }
 

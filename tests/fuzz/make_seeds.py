@@ -22,6 +22,15 @@ DESCRIPTIONS = {
     "no_end": b"\x00" + b"1,One\r\n2",
 }
 
+# Tables for --import: byte 0 picks the program (0 ace, 1 roster), the rest is the table.
+IMPORTS = {
+    "ace_plain": b"\x00" + b"pilot,label,name,007 Speed,012 Rank\r\n1,Pilot B1,Demo,5,0x10\r\n21,,,&H0C,\r\n",
+    "ace_quoted": b"\x00" + b"\xef\xbb\xbf\"012 Rank, grade\",Pilot\n\"7\"\"\",3\n,,\n40,24\n",
+    "ace_refused": b"\x00" + b"pilot,007\r\n1,5\r\n1,6\r\n",
+    "roster_plain": b"\x01" + b"entry,000 Name,019 Kills\r\n2,66,255\r\n5,0,1\r\n",
+    "roster_open_quote": b"\x01" + b"entry,\"000\r\n1,2\r\n",
+}
+
 # Key streams: byte 0 sets the piece size, the rest is what the terminal sends.
 KEYS = {
     "arrows": b"\x03\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1b[1;5C\x1b[Z",
@@ -92,6 +101,8 @@ SESSIONS = {
 
 for name, data in DESCRIPTIONS.items():
     write("descriptions", name, data)
+for name, data in IMPORTS.items():
+    write("import", name, data)
 for name, data in KEYS.items():
     write("keys", name, data)
 for name, data in SESSIONS.items():

@@ -52,7 +52,8 @@ check_help() {
   head -n 1 "$work/out" | grep -q "^$name $version: full-screen byte editor for " ||
     fail "$name $arg: first line is: $(head -n 1 "$work/out")"
   local want
-  for want in "usage: $name [-R | --history | --undo[=N] | --descriptions | -h | -V]" "$data_file" "$(description_of "$program")" \
+  for want in "usage: $name [-R | --history | --undo[=N] | --descriptions |" \
+    "       --compare OTHER | --export[=all] | --import FILE [-R] | -h | -V]" "$data_file" "$(description_of "$program")" \
     "Enter" "Esc" "Alt-Q" "Exit status: 0 after Alt-Q" "man $name"; do
     grep -qF -- "$want" "$work/out" || fail "$name $arg: the usage text lacks \"$want\""
   done
@@ -66,8 +67,9 @@ for arg in -h --help; do
   check_help "$roster" ROSTER.DAT "$arg"
 done
 
-ace_usage="usage: kvq-ace [-R | --history | --undo[=N] | --descriptions | -h | -V]"
-roster_usage="usage: tzroster [-R | --history | --undo[=N] | --descriptions | -h | -V]"
+usage_tail=$'\n'"       --compare OTHER | --export[=all] | --import FILE [-R] | -h | -V]"
+ace_usage="usage: kvq-ace [-R | --history | --undo[=N] | --descriptions |$usage_tail"
+roster_usage="usage: tzroster [-R | --history | --undo[=N] | --descriptions |$usage_tail"
 ace_hint="; run it without arguments in the folder that holds ACE.DAT"
 roster_hint="; run it without arguments in the folder that holds ROSTER.DAT"
 
@@ -91,6 +93,11 @@ check "$ace" 2 err "kvq-ace: unexpected argument '\\x9B2J\\xC2\\x9B8m\\xFF"$'\xc
 check "$roster" 2 err "tzroster: unexpected argument 'somefile'$roster_hint"$'\n'"$roster_usage" somefile
 check "$roster" 2 err "tzroster: unexpected argument 'ROSTER.DAT'$roster_hint"$'\n'"$roster_usage" ROSTER.DAT
 check "$roster" 2 err "tzroster: unexpected argument '-'$roster_hint"$'\n'"$roster_usage" -
+# --compare and --import take the next argument as their file, whatever it looks like.
+check "$ace" 2 err "kvq-ace: --compare needs a file name after it"$'\n'"$ace_usage" --compare
+check "$roster" 2 err "tzroster: --import needs a file name after it"$'\n'"$roster_usage" -R --import
+check "$ace" 2 err "kvq-ace: unexpected argument '--export=some'$ace_hint"$'\n'"$ace_usage" --export=some
+check "$ace" 2 err "kvq-ace: unexpected argument 'x'$ace_hint"$'\n'"$ace_usage" --compare -R x
 
 # On a terminal, --help must still only print: no screen is started, nothing is asked of it.
 for program in "$ace" "$roster"; do
