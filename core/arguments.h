@@ -17,9 +17,9 @@ struct ProgramFacts {
   std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"
   std::string_view Record;           // what the picker loads, "pilot"
   std::string_view PickerLetters;    // letters that jump in the picker, or empty
-  // --descriptions: checks the description file and returns the exit status; every program
-  // sets it.
-  int (*CheckDescriptions)() = nullptr;
+  // --descriptions: checks the description file and returns the exit status; every offset is
+  // listed for --descriptions=all. Every program sets it.
+  int (*CheckDescriptions)(bool everyOffset) = nullptr;
 };
 
 // What the command line asks of the editor that starts.
