@@ -90,6 +90,12 @@ struct Checker {
       return std::string("a line that is empty or blank is an item of its own, and ") + kAsZero +
              consequence;
     }
+    if (item.starts_with("\xEF\xBB\xBF")) {
+      return QuotedItem(item) +
+             " begins with the bytes EF BB BF, the mark an editor saving UTF-8 puts at the "
+             "start: " +
+             "the reader takes them as part of the item, and " + kAsZero + consequence;
+    }
     if (!pair.Number.Quoted && TrimmedItem(item).starts_with('"')) {
       return "a tab before the double quote leaves " + QuotedItem(item) +
              " unquoted: it runs to the next comma or line end, and " + kAsZero + consequence;

@@ -233,6 +233,14 @@ TEST_F(DescriptionCheckTest, ItemsReadOtherwiseThanTheyLookAreNamedOnTheirLine) 
        0,
        {"line 1: the text of offset 005 is UTF-8: the editor shows each of its bytes as a glyph of "
         "its own, so 3 characters beyond ASCII (U+00EF U+2014 U+1F600) show as 9 glyphs"}},
+      {"UTF-8 byte order mark",
+       true,
+       "\xEF\xBB\xBF"
+       "1,Name\r\nEND\r\n",
+       0,
+       {"line 1: '\\xEF\\xBB\\xBF1' begins with the bytes EF BB BF, the mark an editor saving "
+        "UTF-8 puts at the start: the reader takes them as part of the item, and the editor reads "
+        "it as a number of value 0, which names no byte"}},
       {"lower-case end",
        false,
        "5,Rank\r\nend\r\nEND\r\n",
