@@ -75,10 +75,12 @@ core::EditorProfile AceProfile(PickerState& picker) {
   };
 }
 
-int CheckDescriptions() {
+int CheckDescriptions(bool everyOffset) {
   PickerState picker;
   platform::SetModuleName("KVQ-ACE ");
-  return core::PrintDescriptionCheck(AceProfile(picker), nullptr);
+  return core::PrintDescriptionCheck(
+      AceProfile(picker), nullptr,
+      everyOffset ? core::OffsetListing::kEvery : core::OffsetListing::kNamed);
 }
 
 core::ProgramFacts Facts(std::string_view version) {

@@ -22,7 +22,8 @@ core::ProgramFacts Facts(std::string_view version);
 // The same with the command line's options (-R).
 [[noreturn]] void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options);
 
-// --descriptions: checks KVQ_ACE.DAT as Start reads it; the exit status.
-int CheckDescriptions();
+// --descriptions: checks KVQ_ACE.DAT as Start reads it, listing every offset when everyOffset;
+// the exit status.
+int CheckDescriptions(bool everyOffset);
 
 }  // namespace ace

@@ -50,7 +50,9 @@ Request Classify(std::string_view argument) {
   if (argument == "--undo") return Request::kUndo;
   if (argument.starts_with("--undo=") && UndoCount(argument.substr(7)) > 0) return Request::kUndo;
   if (argument == "-R" || argument == "--read-only") return Request::kReadOnly;
-  if (argument == "--descriptions") return Request::kDescriptions;
+  if (argument == "--descriptions" || argument == "--descriptions=all") {
+    return Request::kDescriptions;
+  }
   if (argument == "--compare") return Request::kCompare;
   if (argument == "--export" || argument == "--export=all") return Request::kExport;
   if (argument == "--import") return Request::kImport;
@@ -135,8 +137,9 @@ std::string HelpText(const ProgramFacts& facts) {
          "\n"
          "                   (with -R: list the changes as --history does, write nothing)\n\n" +
          "--descriptions reads " + descriptions +
-         " as the editor does and prints the text of every\n"
-         "offset, then the lines that look wrong (quote a text that holds a comma).\n\n" +
+         " as the editor does and prints the text of each\n"
+         "offset it names (of every offset with --descriptions=all), then a line for\n"
+         "each item the editor reads otherwise than a person may.\n\n" +
          KeyTable(facts) +
          "\n"
          "Exit status: 0 after Alt-Q, 1 after an error report, 2 for a wrong argument or\n"
@@ -213,7 +216,7 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, const Prog
   switch (Classify(request)) {
     case Request::kHelp: return WriteOut(facts, HelpText(facts));
     case Request::kHistory: return PrintHistory(facts);
-    case Request::kDescriptions: return facts.CheckDescriptions();
+    case Request::kDescriptions: return facts.CheckDescriptions(request == "--descriptions=all");
     case Request::kCompare: return PrintComparison(facts, argv[first + 1]);
     case Request::kExport: return PrintExport(facts, request == "--export=all");
     case Request::kImport: return RunImport(facts, argv[first + 1], readOnly);

@@ -19,9 +19,9 @@ struct ProgramFacts {
   std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"
   std::string_view Record;           // what the picker loads, "pilot"
   std::string_view PickerLetters;    // letters that jump in the picker, or empty
-  // --descriptions: checks the description file and returns the exit status; every program
-  // sets it.
-  int (*CheckDescriptions)() = nullptr;
+  // --descriptions: checks the description file and returns the exit status; every offset is
+  // listed for --descriptions=all. Every program sets it.
+  int (*CheckDescriptions)(bool everyOffset) = nullptr;
   // The records a change may lie in: the file offset of record number n's first byte (n as the
   // list numbers it), or -1 when there is no such record; offsets FirstOffset to RecordLength - 1
   // of a record are the ones the editor writes.

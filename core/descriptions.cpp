@@ -13,44 +13,57 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The item just read, for a watch; nothing is copied when nothing watches the items.
+DescriptionItem Taken(const platform::TextFile& file, const std::string& text,
+                      const DescriptionWatch& watch) {
+  if (!watch.Number && !watch.Pair) return {};
+  return {text, file.itemLine, file.itemQuoted, file.itemOpen};
+}
+
 }  // namespace
 
-double NumberItemValue(std::string_view item) {
+NumberReading ReadNumberItem(std::string_view item) {
+  NumberReading reading;
   std::size_t p = 0;
   while (p < item.size() && (item[p] == ' ' || item[p] == '\t')) ++p;
+  reading.Begin = p;
+  reading.End = p;
   if (item.size() - p >= 2 && item[p] == '&' && (item[p + 1] == 'H' || item[p + 1] == 'h')) {
-    double value = 0;
-    for (p += 2; p < item.size() && HexDigit(item[p]) >= 0; ++p)
-      value = value * 16 + HexDigit(item[p]);
-    return value;
+    reading.Hexadecimal = true;
+    for (p += 2; p < item.size() && HexDigit(item[p]) >= 0; ++p) {
+      reading.Value = reading.Value * 16 + HexDigit(item[p]);
+      reading.IsNumber = true;
+    }
+    if (reading.IsNumber) reading.End = p;
+    return reading;
   }
   // Collect sign, digits and one decimal point; anything after them is ignored.
   std::string number;
   if (p < item.size() && (item[p] == '+' || item[p] == '-')) number += item[p++];
-  bool digits = false;
   while (p < item.size() && IsDigit(item[p])) {
     number += item[p++];
-    digits = true;
+    reading.IsNumber = true;
   }
   if (p < item.size() && item[p] == '.') {
     number += item[p++];
     while (p < item.size() && IsDigit(item[p])) {
       number += item[p++];
-      digits = true;
+      reading.IsNumber = true;
     }
   }
-  return digits ? std::strtod(number.c_str(), nullptr) : 0.0;
+  if (reading.IsNumber) {
+    reading.Value = std::strtod(number.c_str(), nullptr);
+    reading.End = p;
+  }
+  return reading;
+}
+
+double NumberItemValue(std::string_view item) {
+  return ReadNumberItem(item).Value;
 }
 
 bool BeginsWithNumber(std::string_view item) {
-  std::size_t p = 0;
-  while (p < item.size() && (item[p] == ' ' || item[p] == '\t')) ++p;
-  if (item.size() - p >= 2 && item[p] == '&' && (item[p + 1] == 'H' || item[p + 1] == 'h')) {
-    return item.size() - p > 2 && HexDigit(item[p + 2]) >= 0;
-  }
-  if (p < item.size() && (item[p] == '+' || item[p] == '-')) ++p;
-  if (p < item.size() && item[p] == '.') ++p;
-  return p < item.size() && IsDigit(item[p]);
+  return ReadNumberItem(item).IsNumber;
 }
 
 std::optional<int> EntryIndexOf(std::string_view item, int firstNumber) {
@@ -65,18 +78,19 @@ std::optional<int> EntryIndexOf(std::string_view item, int firstNumber) {
 OffsetDescriptions ReadDescriptions(const EditorProfile& profile, const DescriptionWatch* watch) {
   OffsetDescriptions texts(static_cast<std::size_t>(profile.DescriptionCount));
   platform::TextFile file = platform::OpenTextFile(profile.DescriptionFileName);
+  const DescriptionWatch none;
+  const DescriptionWatch& told = watch ? *watch : none;
   for (;;) {
     const std::string number = platform::ReadTextItem(file);
-    const int numberLine = file.itemLine;
     if (number == "END") break;
+    const DescriptionItem numberItem = Taken(file, number, told);
+    if (told.Number) told.Number(numberItem);
     const std::optional<int> index = EntryIndexOf(number, profile.DescriptionFirstNumber);
     std::string text = platform::ReadTextItem(file);
     const bool stored = index && *index >= 0 && *index < profile.DescriptionLimit;
     // The text of a skipped pair is compared with the end mark too.
     const bool endsReading = !stored && text == "END";
-    if (watch && watch->Pair) {
-      watch->Pair({number, numberLine, text, file.itemLine, index, stored, endsReading});
-    }
+    if (told.Pair) told.Pair({numberItem, Taken(file, text, told), index, stored, endsReading});
     if (stored) {
       if (text.size() > kDescriptionMaxLength) text.resize(kDescriptionMaxLength);
       texts[static_cast<std::size_t>(*index)] = std::move(text);
@@ -84,10 +98,10 @@ OffsetDescriptions ReadDescriptions(const EditorProfile& profile, const Descript
       break;
     }
   }
-  if (watch && watch->End) {
+  if (told.End) {
     const int endLine = file.itemLine;
     const bool left = platform::TextLeftToRead(file);
-    watch->End(endLine, left ? file.line : 0);
+    told.End(endLine, left ? file.line : 0);
   }
   platform::CloseTextFile(file);
   for (std::string& text : texts) {

@@ -16,20 +16,29 @@ using OffsetDescriptions = std::vector<std::string>;
 
 constexpr std::size_t kDescriptionMaxLength = 65;
 
-// One pair as the reader took it, handed to a check of the file.
+// One item as the reader took it, handed to a check of the file.
+struct DescriptionItem {
+  std::string Text;       // as read, before a text is cut to kDescriptionMaxLength
+  int Line = 0;           // the file line it begins on
+  bool Quoted = false;    // it began with a double quote
+  bool Unclosed = false;  // quoted, and the file ended before the closing quote
+};
+
+// One pair as the reader took it.
 struct DescriptionPair {
-  std::string Number;        // the number item as read
-  int NumberLine = 0;        // the file line it begins on
-  std::string Text;          // the text item, before it is cut to kDescriptionMaxLength
-  int TextLine = 0;          // the file line it begins on
+  DescriptionItem Number;
+  DescriptionItem Text;
   std::optional<int> Index;  // the entry the number names
   bool Stored = false;       // the text went into entry Index
   bool EndsReading = false;  // a skipped pair whose text is "END": the reading stops
 };
 
-// What a check of the file is told while the editor's reader reads it: every pair, then the line
-// where the reading stopped and the line of what follows it (0 when only blanks follow).
+// What a check of the file is told while the editor's reader reads it: each number item before
+// its text is read, every pair, then the line where the reading stopped and the line of what
+// follows it (0 when only blanks follow). When the file ends where an item is expected, End is
+// not called.
 struct DescriptionWatch {
+  std::function<void(const DescriptionItem& number)> Number;
   std::function<void(const DescriptionPair&)> Pair;
   std::function<void(int endLine, int leftLine)> End;
 };
@@ -41,8 +50,18 @@ struct DescriptionWatch {
 OffsetDescriptions ReadDescriptions(const EditorProfile& profile,
                                     const DescriptionWatch* watch = nullptr);
 
-// The value of a number item: blanks before it skipped, decimal with sign and fraction, or
-// hexadecimal after "&H"; an item that does not begin with a number is 0.
+// How the reader takes a number item: blanks and tabs before it skipped, then decimal digits with
+// a sign and one decimal point, or hexadecimal digits after "&H"; the rest of the item is ignored.
+struct NumberReading {
+  bool IsNumber = false;  // it begins with a number; else its value is 0
+  bool Hexadecimal = false;
+  double Value = 0;
+  std::size_t Begin = 0;  // where the number begins in the item (after the blanks)
+  std::size_t End = 0;    // where the part the reader ignores begins
+};
+NumberReading ReadNumberItem(std::string_view item);
+
+// The value of a number item as ReadNumberItem takes it.
 double NumberItemValue(std::string_view item);
 
 // The entry index a number item names: its value minus firstNumber, rounded half to even;

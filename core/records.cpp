@@ -64,6 +64,7 @@ bool ReadShownDescriptions(const ProgramFacts& facts, OffsetDescriptions& texts,
                            std::vector<bool>& named) {
   named.assign(static_cast<std::size_t>(facts.RecordLength), false);
   const DescriptionWatch watch{
+      nullptr,
       [&named](const DescriptionPair& pair) {
         if (pair.Stored && *pair.Index < static_cast<int>(named.size())) {
           named[static_cast<std::size_t>(*pair.Index)] = true;

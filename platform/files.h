@@ -99,6 +99,8 @@ struct TextFile {
   int line = 1;              // the line of the next character: CR LF, a lone CR or LF end one
   int last = 0;              // the character consumed before it
   int itemLine = 0;          // the line on which the item ReadTextItem returned last begins
+  bool itemQuoted = false;   // that item began with a double quote
+  bool itemOpen = false;     // it did, and the file ended before its closing quote
 };
 
 // Opens a text file; "File not found" when it does not exist, "Path/File access error" when it

@@ -78,10 +78,13 @@ std::string ReadTextItem(TextFile& file) {
   auto keep = [&item](int c) {
     if (item.size() < kTextItemLimit) item += static_cast<char>(c);
   };
-  if (PeekText(file) == '"') {
+  file.itemQuoted = PeekText(file) == '"';
+  file.itemOpen = false;
+  if (file.itemQuoted) {
     Advance(file);
     for (int c; (c = PeekText(file)) != kEndOfText && c != '"'; Advance(file)) keep(c);
-    if (PeekText(file) == '"') Advance(file);
+    file.itemOpen = PeekText(file) != '"';
+    if (!file.itemOpen) Advance(file);
     SkipBlanks(file);
     SkipSeparator(file);
     return item;

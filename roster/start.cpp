@@ -86,10 +86,12 @@ void ShareNameDescription(core::OffsetDescriptions& texts) {
   for (std::size_t k = 1; k <= 15; ++k) texts[k] = texts[0];
 }
 
-int CheckDescriptions() {
+int CheckDescriptions(bool everyOffset) {
   RosterState roster;
   platform::SetModuleName("TZROSTER");
-  return core::PrintDescriptionCheck(RosterProfile(roster), ShareNameDescription);
+  return core::PrintDescriptionCheck(
+      RosterProfile(roster), ShareNameDescription,
+      everyOffset ? core::OffsetListing::kEvery : core::OffsetListing::kNamed);
 }
 
 core::ProgramFacts Facts(std::string_view version) {

@@ -28,7 +28,8 @@ core::ProgramFacts Facts(std::string_view version);
 // The texts as the editor shows them: the sixteen name bytes share the text of the first.
 void ShareNameDescription(core::OffsetDescriptions& texts);
 
-// --descriptions: checks KVQ_ROS.DAT as Start reads it; the exit status.
-int CheckDescriptions();
+// --descriptions: checks KVQ_ROS.DAT as Start reads it, listing every offset when everyOffset;
+// the exit status.
+int CheckDescriptions(bool everyOffset);
 
 }  // namespace roster

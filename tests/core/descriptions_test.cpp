@@ -129,6 +129,32 @@ TEST_F(DescriptionsTest, NumberItemValues) {
   EXPECT_EQ(core::EntryIndexOf("-32768", 0), -32768);
 }
 
+// Where the number of an item ends, so that what follows it can be named as ignored.
+TEST_F(DescriptionsTest, ANumberItemIsReadUpToItsFirstOtherCharacter) {
+  struct Case {
+    const char* item;
+    bool isNumber;
+    double value;
+    std::size_t begin, end;
+  };
+  const Case cases[] = {
+      {"0A", true, 0, 0, 1},     {" \t1e1", true, 1, 2, 3},  {"&H1G", true, 1, 0, 3},
+      {"&HG", false, 0, 0, 0},   {"-.5x", true, -0.5, 0, 3}, {"+", false, 0, 0, 0},
+      {"5.", true, 5, 0, 2},     {"1.2.3", true, 1.2, 0, 3}, {"x4", false, 0, 0, 0},
+      {"12 34", true, 12, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const core::NumberReading reading = core::ReadNumberItem(c.item);
+    EXPECT_EQ(reading.IsNumber, c.isNumber);
+    EXPECT_EQ(reading.Value, c.value);
+    EXPECT_EQ(reading.Begin, c.begin);
+    EXPECT_EQ(reading.End, c.end);
+    EXPECT_EQ(core::NumberItemValue(c.item), c.value);
+    EXPECT_EQ(core::BeginsWithNumber(c.item), c.isNumber);
+  }
+}
+
 struct FailureCase {
   const char* name;
   bool write;

@@ -1,16 +1,39 @@
 // Arbitrary bytes as the description file of either program: the reader either fills every entry
-// with 1 to 65 characters or ends with one of its two error reports, and never crashes or hangs.
+// with 1 to 65 characters or ends with one of its two error reports, and never crashes or hangs;
+// the check of the file ends as the reader does and prints only printable ASCII.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "ace/start.h"
+#include "core/description_check.h"
 #include "core/descriptions.h"
 #include "fuzz_support.h"
 #include "platform/program.h"
 #include "platform/script/script.h"
 #include "roster/start.h"
+
+namespace {
+
+// The check of the same bytes stops where the reader stops, and all it prints is printable ASCII.
+void CheckLikeTheReader(const core::EditorProfile& profile, bool roster, int readerStatus) {
+  core::DescriptionCheck check;
+  const int status = platform::RunWithoutScreen([&] {
+    core::CheckDescriptionFile(profile, roster ? roster::ShareNameDescription : nullptr,
+                               core::OffsetListing::kNamed, check);
+  });
+  if (status != readerStatus) fuzz_support::Broken("the check ends otherwise");
+  for (const auto* part : {&check.Offsets, &check.Summary, &check.Findings}) {
+    for (const std::string& line : *part) {
+      for (const char c : line) {
+        if (c < 0x20 || c > 0x7E) fuzz_support::Broken("the check prints a byte beyond ASCII");
+      }
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::EnterWorkFolder();
@@ -29,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::RunOutcome outcome =
       platform::RunScripted([&] { descriptions = core::ReadDescriptions(profile); });
   if (outcome.exhausted) fuzz_support::Broken("the reader waited for a key");
+
+  CheckLikeTheReader(profile, roster, outcome.status);
 
   if (outcome.status != 0) {
     const std::string& report = platform::LastReportLine();

@@ -342,16 +342,27 @@ TEST_F(FilesTest, FactsTellWhetherAFileCanBeReadOrCreated) {
   EXPECT_TRUE(missing.Creatable);
 }
 
-TEST_F(FilesTest, EachItemKnowsTheLineItBeginsOn) {
-  // CR LF, a lone LF and a lone CR each end a line; a quoted item may span lines.
-  WriteFile("text", "a,b\r\n\"x\r\ny\",c\nd\re\r\n  \r\nEND");
+TEST_F(FilesTest, EachItemKnowsTheLineItBeginsOnAndWhetherItWasQuoted) {
+  // CR LF, a lone LF and a lone CR each end a line; a quoted item may span lines, and the last one
+  // is never closed.
+  WriteFile("text", "a,b\r\n\"x\r\ny\",c\nd\re\r\n  \r\nEND,\"open\r\nend");
   platform::TextFile file = platform::OpenTextFile("text");
-  const std::pair<std::string, int> expected[] = {{"a", 1}, {"b", 1}, {"x\r\ny", 2}, {"c", 3},
-                                                  {"d", 4}, {"e", 5}, {"", 6},       {"END", 7}};
-  for (const auto& [item, line] : expected) {
-    SCOPED_TRACE(item);
-    EXPECT_EQ(platform::ReadTextItem(file), item);
-    EXPECT_EQ(file.itemLine, line);
+  struct Item {
+    std::string text;
+    int line;
+    bool quoted;
+    bool open;
+  };
+  const Item expected[] = {
+      {"a", 1, false, false}, {"b", 1, false, false},   {"x\r\ny", 2, true, false},
+      {"c", 3, false, false}, {"d", 4, false, false},   {"e", 5, false, false},
+      {"", 6, false, false},  {"END", 7, false, false}, {"open\r\nend", 7, true, true}};
+  for (const Item& item : expected) {
+    SCOPED_TRACE(item.text);
+    EXPECT_EQ(platform::ReadTextItem(file), item.text);
+    EXPECT_EQ(file.itemLine, item.line);
+    EXPECT_EQ(file.itemQuoted, item.quoted);
+    EXPECT_EQ(file.itemOpen, item.open);
   }
   EXPECT_FALSE(platform::TextLeftToRead(file));
   platform::CloseTextFile(file);
