@@ -91,6 +91,17 @@ check "$ace" 2 err "kvq-ace: unexpected argument '\\x9B2J\\xC2\\x9B8m\\xFF"$'\xc
 check "$roster" 2 err "tzroster: unexpected argument 'somefile'$roster_hint"$'\n'"$roster_usage" somefile
 check "$roster" 2 err "tzroster: unexpected argument 'ROSTER.DAT'$roster_hint"$'\n'"$roster_usage" ROSTER.DAT
 check "$roster" 2 err "tzroster: unexpected argument '-'$roster_hint"$'\n'"$roster_usage" -
+# Every argument is read before anything is done: conflicts are refused in any order, and -V or
+# -h beside them only answers.
+check "$ace" 2 err "kvq-ace: -R writes nothing, so it cannot go with --undo"$'\n'"$ace_usage" --undo -R
+check "$roster" 2 err "tzroster: --history and --undo cannot go together: give one of them"$'\n'"$roster_usage" \
+  --history --undo
+check "$ace" 2 err "kvq-ace: --undo=1 and --undo=2 are the same option: give it once"$'\n'"$ace_usage" \
+  --undo=1 --undo=2
+check "$ace" 2 err "kvq-ace: --undo does not take '0': N is a whole number from 1 to 100000"$'\n'"$ace_usage" \
+  --undo=0
+check "$ace" 0 out "kvq-ace $version" --undo --version
+check "$roster" 0 out "tzroster $version" --history --descriptions -V
 
 # On a terminal, --help must still only print: no screen is started, nothing is asked of it.
 for program in "$ace" "$roster"; do
