@@ -90,7 +90,10 @@ ReadArgument Match(std::span<const OptionRow> table, std::string_view argument) 
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + platform::EscapeForTerminal(text) + "'";
+  std::string quoted(1, '\'');
+  quoted += platform::EscapeForTerminal(text);
+  quoted += '\'';
+  return quoted;
 }
 
 std::string Shown(std::string_view argument) {
