@@ -48,6 +48,8 @@ WordMark NextByteMark(const EditorProfile& profile, const LoopState& state,
 
 std::string FileLine(const platform::FileFacts& facts) {
   std::string line = facts.Path + "  ";
+  // Under -R nothing is created: a missing file reads as zeros.
+  if (!facts.Found && platform::ReadOnlyData()) return line + "not found; -R creates nothing";
   if (!facts.Found && facts.Creatable)
     return line + "not found: a load or an edit creates it empty";
   if (!facts.Found) return line + "not found, and it cannot be created here";

@@ -28,7 +28,8 @@ void InspectSelection(std::string_view fileName, int entryIndex, int recordBase,
 enum class WordMark { kNone, kNextRecord, kPastTheFile };
 
 // The pieces of the lines, each as it is shown; every line fits 80 columns.
-// "ACE.DAT  2676 bytes = 0x0A74  read-only", or why the file is not there or cannot be read.
+// "ACE.DAT  2676 bytes = 0x0A74  read-only", or why the file is not there or cannot be read;
+// under -R (platform::ReadOnlyData) a missing file is one that nothing creates.
 std::string FileLine(const platform::FileFacts& facts);
 // "at 0x0517 1303 = 0x0516 + offset 001": the file offset in hex (and in decimal), the record base
 // in hex and the offset in the record in decimal, as the offset line numbers it.
