@@ -19,10 +19,12 @@ std::optional<std::uint8_t> CellValue(std::string_view text) {
 }
 
 // The byte behind the cursor: the next cell on screen, or behind the record's last offset the
-// file's next byte.
-std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopState& state) {
+// file's next byte, where the facts show a file to read it from.
+std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopState& state,
+                                     const platform::FileFacts& facts) {
   const int next = state.CursorOffset + 1;
   if (next >= profile.RecordLength) {
+    if (!facts.Regular || !facts.Readable) return std::nullopt;
     const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
     return platform::PeekByteAt(profile.WriteFileName, std::int64_t{base} + next);
   }
@@ -113,12 +115,12 @@ std::string FileAndPlaceLine(const platform::FileFacts& facts, int recordBase, i
 
 void InspectCursor(const EditorProfile& profile, const LoopState& state) {
   if (!platform::LinesBelowShown()) return;
-  const platform::FileFacts facts = platform::FileFactsOf(profile.WriteFileName);
+  const platform::FileFacts& facts = platform::KeptFileFactsOf(profile.WriteFileName);
   const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
   std::string values = "--";
   if (const std::optional<std::uint8_t> byte = CellValue(state.CellText)) {
     values = ByteText(*byte) + "  " +
-             WordText(*byte, NextByte(profile, state), NextByteMark(profile, state, facts));
+             WordText(*byte, NextByte(profile, state, facts), NextByteMark(profile, state, facts));
   }
   platform::SetLinesBelowScreen(FileAndPlaceLine(facts, base, state.CursorOffset), values);
 }
@@ -126,7 +128,7 @@ void InspectCursor(const EditorProfile& profile, const LoopState& state) {
 void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength,
                       std::string_view listNote) {
   if (!platform::LinesBelowShown()) return;
-  const platform::FileFacts facts = platform::FileFactsOf(fileName);
+  const platform::FileFacts& facts = platform::KeptFileFactsOf(fileName);
   std::string first = FileLine(facts);
   if (!listNote.empty()) first += "  " + std::string(listNote);
   platform::SetLinesBelowScreen(first, SelectionLine(entryIndex, recordBase, recordLength, facts));

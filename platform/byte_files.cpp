@@ -30,6 +30,7 @@ bool ReadOnlyData() {
 }
 
 ByteFile OpenByteFile(std::string_view name) {
+  ForgetFileFacts();  // a load may create the file, and shows what it holds now
   ByteFile file;
   file.path = ResolveFileName(name);
   const std::string& path = file.path;
@@ -108,6 +109,7 @@ void WriteByteAt(ByteFile& file, std::int64_t offset, std::uint8_t value) {
   if (put != 1) FailClosing(file.handle, file.path, ENOSPC, kStepWrite, "nothing was written");
   const int synced = RetryInterrupted([&] { return Calls().fsync(file.handle.Get()); });
   EndCritical();
+  ForgetFileFacts();  // the file may have grown
   if (synced < 0) FailClosing(file.handle, file.path, errno, kStepSync);
 }
 

@@ -150,6 +150,14 @@ struct FileFacts {
   bool Creatable = false;  // not Found, and this user may create it in the current directory
 };
 FileFacts FileFactsOf(std::string_view name);
+// FileFactsOf as last looked up for name, without a look at the file system: looked up again
+// for another name and after ForgetFileFacts; once a second has passed on the platform's clock
+// since the last look, the entry the name was last resolved to is looked at again (so that
+// another program's change shows within a second), without reading the folder.
+const FileFacts& KeptFileFactsOf(std::string_view name);
+// The next KeptFileFactsOf looks again: called where the facts may have changed or are drawn
+// anew (a data file opened for a load, a byte written, the terminal resized).
+void ForgetFileFacts();
 
 // The byte at a 0-based offset of the regular file the name resolves to: 0 at or past its end,
 // as every read of the editor gives; nothing when it is missing, not a regular file or unreadable.
