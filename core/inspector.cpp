@@ -46,6 +46,14 @@ WordMark NextByteMark(const EditorProfile& profile, const LoopState& state,
   return WordMark::kNone;
 }
 
+// Without rows below the screen the lines are emptied, so that a terminal made taller later shows
+// no facts of an older cursor place until the next key fills them.
+bool LinesShown() {
+  if (platform::LinesBelowShown()) return true;
+  platform::SetLinesBelowScreen({}, {});
+  return false;
+}
+
 }  // namespace
 
 std::string FileLine(const platform::FileFacts& facts) {
@@ -114,7 +122,7 @@ std::string FileAndPlaceLine(const platform::FileFacts& facts, int recordBase, i
 }
 
 void InspectCursor(const EditorProfile& profile, const LoopState& state) {
-  if (!platform::LinesBelowShown()) return;
+  if (!LinesShown()) return;
   const platform::FileFacts& facts = platform::KeptFileFactsOf(profile.WriteFileName);
   const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
   std::string values = "--";
@@ -127,7 +135,7 @@ void InspectCursor(const EditorProfile& profile, const LoopState& state) {
 
 void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength,
                       std::string_view listNote) {
-  if (!platform::LinesBelowShown()) return;
+  if (!LinesShown()) return;
   const platform::FileFacts& facts = platform::KeptFileFactsOf(fileName);
   std::string first = FileLine(facts);
   if (!listNote.empty()) first += "  " + std::string(listNote);

@@ -1,7 +1,8 @@
 // The inspector: two lines below the 80x25 screen, for terminals taller than 25 rows, with what
 // the screen does not show: the data file as resolved, its length and whether this user may write
 // it, and the byte under the cursor in the forms a hex editor user reads. Both calls return at
-// once, touching no file, when the terminal has no rows below the screen. The file's facts are
+// once, touching no file, when the terminal has no rows below the screen (the lines are emptied
+// then, so that a terminal made taller shows none of an older place). The file's facts are
 // the ones the file layer keeps (KeptFileFactsOf): looked up after a load, an edit and a resize,
 // and at most once a second besides, so that a key costs no look at the file system.
 #pragma once

@@ -83,6 +83,27 @@ TEST_F(AceInspectorTest, AScreenOf25RowsGetsNoLinesAndNoFileLookUps) {
   EXPECT_EQ(testing_support::GridCell(83), "41");  // the edit took place all the same
 }
 
+// A move on a terminal of 25 rows empties the lines: made taller again, it shows no place the
+// cursor has left.
+TEST_F(AceInspectorTest, ATerminalMadeTallerShowsNoOlderPlace) {
+  WriteBytes("ACE.DAT", StandardAceFile());
+  platform::ScriptSetRowsBelow(2);
+  std::string before[2], grown[2];
+  Keys("\r");
+  Capture(before);
+  platform::ScriptAction([] { platform::ScriptSetRowsBelow(0); });
+  Keys("{Right}");
+  platform::ScriptAction([&grown] {
+    platform::ScriptSetRowsBelow(2);
+    grown[0] = platform::LineBelowScreen(0), grown[1] = platform::LineBelowScreen(1);
+  });
+  Keys("{Right}");
+  ASSERT_TRUE(Run().exhausted);
+  EXPECT_NE(before[0], "");
+  EXPECT_EQ(grown[0], "");
+  EXPECT_EQ(grown[1], "");
+}
+
 // Bytes another program appends to ACE.DAT.
 void Grow(int bytes) {
   std::ofstream("ACE.DAT", std::ios::binary | std::ios::app) << std::string(bytes, 'x');
