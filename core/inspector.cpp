@@ -19,10 +19,12 @@ std::optional<std::uint8_t> CellValue(std::string_view text) {
 }
 
 // The byte behind the cursor: the next cell on screen, or behind the record's last offset the
-// file's next byte.
-std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopState& state) {
+// file's next byte, where the facts show a file to read it from.
+std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopState& state,
+                                     const platform::FileFacts& facts) {
   const int next = state.CursorOffset + 1;
   if (next >= profile.RecordLength) {
+    if (!facts.Regular || !facts.Readable) return std::nullopt;
     const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
     return platform::PeekByteAt(profile.WriteFileName, std::int64_t{base} + next);
   }
@@ -44,10 +46,20 @@ WordMark NextByteMark(const EditorProfile& profile, const LoopState& state,
   return WordMark::kNone;
 }
 
+// Without rows below the screen the lines are emptied, so that a terminal made taller later shows
+// no facts of an older cursor place until the next key fills them.
+bool LinesShown() {
+  if (platform::LinesBelowShown()) return true;
+  platform::SetLinesBelowScreen({}, {});
+  return false;
+}
+
 }  // namespace
 
 std::string FileLine(const platform::FileFacts& facts) {
   std::string line = facts.Path + "  ";
+  // Under -R nothing is created: a missing file reads as zeros.
+  if (!facts.Found && platform::ReadOnlyData()) return line + "not found; -R creates nothing";
   if (!facts.Found && facts.Creatable)
     return line + "not found: a load or an edit creates it empty";
   if (!facts.Found) return line + "not found, and it cannot be created here";
@@ -110,21 +122,21 @@ std::string FileAndPlaceLine(const platform::FileFacts& facts, int recordBase, i
 }
 
 void InspectCursor(const EditorProfile& profile, const LoopState& state) {
-  if (!platform::LinesBelowShown()) return;
-  const platform::FileFacts facts = platform::FileFactsOf(profile.WriteFileName);
+  if (!LinesShown()) return;
+  const platform::FileFacts& facts = platform::KeptFileFactsOf(profile.WriteFileName);
   const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
   std::string values = "--";
   if (const std::optional<std::uint8_t> byte = CellValue(state.CellText)) {
     values = ByteText(*byte) + "  " +
-             WordText(*byte, NextByte(profile, state), NextByteMark(profile, state, facts));
+             WordText(*byte, NextByte(profile, state, facts), NextByteMark(profile, state, facts));
   }
   platform::SetLinesBelowScreen(FileAndPlaceLine(facts, base, state.CursorOffset), values);
 }
 
 void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength,
                       std::string_view listNote) {
-  if (!platform::LinesBelowShown()) return;
-  const platform::FileFacts facts = platform::FileFactsOf(fileName);
+  if (!LinesShown()) return;
+  const platform::FileFacts& facts = platform::KeptFileFactsOf(fileName);
   std::string first = FileLine(facts);
   if (!listNote.empty()) first += "  " + std::string(listNote);
   platform::SetLinesBelowScreen(first, SelectionLine(entryIndex, recordBase, recordLength, facts));

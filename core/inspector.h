@@ -1,7 +1,10 @@
 // The inspector: two lines below the 80x25 screen, for terminals taller than 25 rows, with what
 // the screen does not show: the data file as resolved, its length and whether this user may write
 // it, and the byte under the cursor in the forms a hex editor user reads. Both calls return at
-// once, touching no file, when the terminal has no rows below the screen.
+// once, touching no file, when the terminal has no rows below the screen (the lines are emptied
+// then, so that a terminal made taller shows none of an older place). The file's facts are
+// the ones the file layer keeps (KeptFileFactsOf): looked up after a load, an edit and a resize,
+// and at most once a second besides, so that a key costs no look at the file system.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +31,8 @@ void InspectSelection(std::string_view fileName, int entryIndex, int recordBase,
 enum class WordMark { kNone, kNextRecord, kPastTheFile };
 
 // The pieces of the lines, each as it is shown; every line fits 80 columns.
-// "ACE.DAT  2676 bytes = 0x0A74  read-only", or why the file is not there or cannot be read.
+// "ACE.DAT  2676 bytes = 0x0A74  read-only", or why the file is not there or cannot be read;
+// under -R (platform::ReadOnlyData) a missing file is one that nothing creates.
 std::string FileLine(const platform::FileFacts& facts);
 // "at 0x0517 1303 = 0x0516 + offset 001": the file offset in hex (and in decimal), the record base
 // in hex and the offset in the record in decimal, as the offset line numbers it.

@@ -338,7 +338,10 @@ void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descript
 void ShowLoadNotices(LoopState& state, const platform::ByteFile& file) {
   RunJournal& journal = state.Journal;
   PutText(kMessageRow, 1, std::string(kScreenWidth, ' '));
-  if (platform::ReadOnlyData()) return;
+  if (platform::ReadOnlyData()) {
+    ShowReadOnlyRefusal();
+    return;
+  }
   if (!journal.CreatedTold && platform::CreatedAnyFile()) {
     journal.CreatedTold = true;
     Message(journal.DataName + " was not in this folder: created it empty");

@@ -40,8 +40,8 @@ int ShowChange(std::string_view changed, int offset, std::string_view from, std:
 void UndoLatest(const EditorProfile& profile, const OffsetDescriptions& descriptions,
                 LoopState& state);
 
-// Row 22 at a record load: empty, or the notice that the data file was created empty (once) or
-// that it cannot be written here.
+// Row 22 at a record load: under -R that nothing is written; otherwise empty, or the notice that
+// the data file was created empty (once) or that it cannot be written here.
 void ShowLoadNotices(LoopState& state, const platform::ByteFile& file);
 
 // Row 22 where -R refuses an edit.

@@ -30,6 +30,7 @@ bool ReadOnlyData() {
 }
 
 ByteFile OpenByteFile(std::string_view name) {
+  ForgetFileFacts();  // a load may create the file, and shows what it holds now
   ByteFile file;
   file.path = ResolveFileName(name);
   const std::string& path = file.path;

@@ -89,6 +89,7 @@ WriteVerdict JournalThenWrite(FileHandle& fd, const ByteWrite& write, WriteResul
   const int synced = RetryInterrupted([&] { return Calls().fsync(fd.Get()); });
   result.error = synced != 0 ? errno : 0;
   EndCritical();
+  ForgetFileFacts();  // the file may have grown
   if (synced != 0) {
     result.step = kStepSync;
     return WriteVerdict::kFailed;

@@ -2,10 +2,16 @@
 // being one more fact to show.
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/file_seam.h"
+#include "platform/state.h"
 
 namespace platform {
 namespace {
+
+// How long kept facts are shown before the file is looked at again, in seconds.
+constexpr double kFactsKeptFor = 1.0;
 
 PeekedByte Failed(int error) {
   PeekedByte peeked;
@@ -13,11 +19,10 @@ PeekedByte Failed(int error) {
   return peeked;
 }
 
-}  // namespace
-
-FileFacts FileFactsOf(std::string_view name) {
+// The facts of the entry at path, which ResolveFileName gave.
+FileFacts FactsAt(std::string path) {
   FileFacts facts;
-  facts.Path = ResolveFileName(name);
+  facts.Path = std::move(path);
   const FileLook look = LookAtPath(facts.Path);
   if (look.error != 0) {
     // A read-only file system or a folder this user may not write refuses the new file.
@@ -31,6 +36,34 @@ FileFacts FileFactsOf(std::string_view name) {
   facts.Writable = Calls().writable(facts.Path.c_str()) == 0;
   facts.Readable = ::faccessat(AT_FDCWD, facts.Path.c_str(), R_OK, AT_EACCESS) == 0;
   return facts;
+}
+
+}  // namespace
+
+FileFacts FileFactsOf(std::string_view name) {
+  return FactsAt(ResolveFileName(name));
+}
+
+const FileFacts& KeptFileFactsOf(std::string_view name) {
+  KeptFacts& kept = platformState.run.keptFacts;
+  const double now = platformState.clock.now();
+  if (!kept.valid || kept.name != name) {
+    kept.facts = FileFactsOf(name);
+    kept.name = std::string(name);
+  } else if (now - kept.lookedAt >= kFactsKeptFor) {
+    // The name as last resolved: in a large folder that changes often, resolving it again would
+    // read the whole folder.
+    kept.facts = FactsAt(kept.facts.Path);
+  } else {
+    return kept.facts;
+  }
+  kept.lookedAt = now;
+  kept.valid = true;
+  return kept.facts;
+}
+
+void ForgetFileFacts() {
+  platformState.run.keptFacts.valid = false;
 }
 
 PeekedByte PeekIdentifiedByteAt(std::string_view name, std::int64_t offset) {

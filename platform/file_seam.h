@@ -35,6 +35,7 @@ enum FileStep : std::uint16_t {
   kStepOpenText = 0x0060,
   kStepTextKind = 0x0062,
   kStepReadText = 0x0064,
+  kStepTextSize = 0x0066,
   kStepCloseText = 0x0068,
   kStepItem = 0x0070,
 };

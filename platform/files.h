@@ -87,6 +87,10 @@ void CloseByteFile(ByteFile& file);
 // The longest text item kept; the rest of a longer item is read past and dropped.
 constexpr std::size_t kTextItemLimit = 32767;
 
+// The largest text file read: 64 MiB. A larger one is refused when it is opened, and one that
+// grows past it while it is read is refused there.
+constexpr std::int64_t kTextFileLimit = std::int64_t{64} << 20;
+
 // A regular text file read item by item through a buffer of fixed size, so that memory does not
 // grow with the file.
 struct TextFile {
@@ -96,6 +100,7 @@ struct TextFile {
   std::size_t position = 0;  // of the next character in buffer
   std::size_t filled = 0;    // characters in buffer
   bool ended = false;        // the file has no characters beyond buffer
+  std::int64_t taken = 0;    // bytes read from the file so far
   int line = 1;              // the line of the next character: CR LF, a lone CR or LF end one
   int last = 0;              // the character consumed before it
   int itemLine = 0;          // the line on which the item ReadTextItem returned last begins
@@ -104,7 +109,7 @@ struct TextFile {
 };
 
 // Opens a text file; "File not found" when it does not exist, "Path/File access error" when it
-// is not a regular file.
+// is not a regular file or holds more than kTextFileLimit bytes (the reason names both sizes).
 TextFile OpenTextFile(std::string_view name);
 // The next item: blanks before it skipped; a quoted item runs to the closing quote; any other item
 // runs to a comma or a line end (CR, CR LF, or a lone LF), with leading tabs and trailing blanks
@@ -146,6 +151,14 @@ struct FileFacts {
   bool Creatable = false;  // not Found, and this user may create it in the current directory
 };
 FileFacts FileFactsOf(std::string_view name);
+// FileFactsOf as last looked up for name, without a look at the file system: looked up again
+// for another name and after ForgetFileFacts; once a second has passed on the platform's clock
+// since the last look, the entry the name was last resolved to is looked at again (so that
+// another program's change shows within a second), without reading the folder.
+const FileFacts& KeptFileFactsOf(std::string_view name);
+// The next KeptFileFactsOf looks again: called where the facts may have changed or are drawn
+// anew (a data file opened for a load, a byte written, the terminal resized).
+void ForgetFileFacts();
 
 // The byte at a 0-based offset of the regular file the name resolves to: 0 at or past its end,
 // as every read of the editor gives; nothing when it is missing, not a regular file or unreadable.

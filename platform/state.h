@@ -46,6 +46,14 @@ struct ResolvedName {
   bool folderSettled = false;  // that change was long enough before the scan to tell it apart
 };
 
+// The file facts the inspector shows, kept between looks.
+struct KeptFacts {
+  std::string name;     // the name looked up
+  FileFacts facts;      // what the look found
+  double lookedAt = 0;  // when, on the platform's clock
+  bool valid = false;   // false: the next ask looks again
+};
+
 // What one program run leaves behind; ResetPlatformState empties it.
 struct RunState {
   ConsoleState console;
@@ -54,6 +62,7 @@ struct RunState {
   ReportState report;
   bool readOnlyData = false;  // -R: data files are opened for reading only, never created
   std::vector<ResolvedName> resolvedNames;  // the few names the file layer resolved, newest last
+  KeptFacts keptFacts;
 };
 
 struct CriticalSection {

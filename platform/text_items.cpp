@@ -1,5 +1,7 @@
 // The description files' items: a text file read through a buffer of fixed size, item by item,
 // quoted or up to a comma or a line end.
+#include <string>
+
 #include "platform/file_seam.h"
 #include "platform/program.h"
 
@@ -10,6 +12,13 @@ namespace {
 constexpr std::size_t kTextBufferSize = 65536;
 constexpr int kEndOfText = -1;
 
+// Refuses a text file of more than kTextFileLimit bytes, naming its size and the limit.
+void RefuseTooLarge(TextFile& file, const std::string& size) {
+  const std::string reason = size + "; a description file may hold at most 64 MiB, " +
+                             std::to_string(kTextFileLimit) + " bytes";
+  FailClosing(file.handle, file.path, EACCES, kStepTextSize, reason.c_str());
+}
+
 // The next character of a text file without taking it, or kEndOfText; refills the buffer when it
 // is used up.
 int PeekText(TextFile& file) {
@@ -18,6 +27,11 @@ int PeekText(TextFile& file) {
     const long got = RetryInterrupted(
         [&] { return Calls().read(file.handle.Get(), file.buffer.data(), file.buffer.size()); });
     if (got < 0) FailClosing(file.handle, file.path, errno, kStepReadText);
+    file.taken += got;
+    if (file.taken > kTextFileLimit) {
+      RefuseTooLarge(file, "it grew to more than " + std::to_string(kTextFileLimit) +
+                               " bytes while it was read");
+    }
     file.position = 0;
     file.filled = static_cast<std::size_t>(got);
     file.ended = got == 0;
@@ -61,6 +75,13 @@ TextFile OpenTextFile(std::string_view name) {
   if (fd < 0) FailWith(path, errno, kStepOpenText);
   file.handle = FileHandle(fd);
   RegularFileIdentity(file.handle, path, kStepTextKind);
+  // Checked before anything is read: reading a file of that size would keep the program busy
+  // for seconds before the screen is set up.
+  const FileLook look = LookAtOpen(file.handle.Get());
+  if (look.error != 0) FailClosing(file.handle, path, look.error, kStepTextSize);
+  if (look.size > kTextFileLimit) {
+    RefuseTooLarge(file, "it holds " + std::to_string(look.size) + " bytes");
+  }
   file.buffer.resize(kTextBufferSize);
   return file;
 }

@@ -31,7 +31,8 @@ void ScriptTypeAhead(std::string_view keys);
 int ScriptPressesLeft();
 // Whether the report's "Hit any key" step runs (an interactive console); off after a reset.
 void ScriptSetInteractive(bool interactive);
-// Terminal rows below the 80x25 screen that the host reports; 0 after a reset.
+// Terminal rows below the 80x25 screen that the host reports; 0 after a reset. Each call acts as
+// a resize: the kept file facts are looked up again.
 void ScriptSetRowsBelow(int rows);
 // Seconds on the fake speaker clock.
 double ScriptClockNow();

@@ -2,6 +2,7 @@
 #include <variant>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/present.h"
 #include "platform/program.h"
 #include "platform/script/script.h"
@@ -117,6 +118,7 @@ void ScriptSetInteractive(bool on) {
 
 void ScriptSetRowsBelow(int rows) {
   host.rowsBelow = rows;
+  ForgetFileFacts();  // as a resize of the terminal does
 }
 
 double ScriptClockNow() {

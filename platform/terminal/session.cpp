@@ -20,6 +20,7 @@
 
 #include "platform/console.h"
 #include "platform/escape.h"
+#include "platform/files.h"
 #include "platform/lines_below.h"
 #include "platform/present.h"
 #include "platform/program.h"
@@ -58,6 +59,7 @@ bool ActOnSignals(Session& session) {
   if ((signalState.resized == 0 && !resumed) || screen.background) return false;
   signalState.resized = 0;
   TakeTerminalSize(screen);
+  ForgetFileFacts();  // the lines below the screen may show again
   if (screen.tooSmall) session.input.typeAhead.clear();
   return true;
 }

@@ -1,8 +1,12 @@
 // The inspector lines in the ace editor: the selected pilot's record in the picker, the loaded
 // record under the cursor, and no work at all when the terminal has no rows below the screen.
+#include <fstream>
+
 #include "ace_fixture.h"
+#include "core/arguments.h"
 #include "platform/files.h"
 #include "platform/lines_below.h"
+#include "platform/speaker.h"
 
 namespace ace_test {
 namespace {
@@ -77,6 +81,138 @@ TEST_F(AceInspectorTest, AScreenOf25RowsGetsNoLinesAndNoFileLookUps) {
   EXPECT_EQ(flat[0], "");
   EXPECT_EQ(flat[1], "");
   EXPECT_EQ(testing_support::GridCell(83), "41");  // the edit took place all the same
+}
+
+// A move on a terminal of 25 rows empties the lines: made taller again, it shows no place the
+// cursor has left.
+TEST_F(AceInspectorTest, ATerminalMadeTallerShowsNoOlderPlace) {
+  WriteBytes("ACE.DAT", StandardAceFile());
+  platform::ScriptSetRowsBelow(2);
+  std::string before[2], grown[2];
+  Keys("\r");
+  Capture(before);
+  platform::ScriptAction([] { platform::ScriptSetRowsBelow(0); });
+  Keys("{Right}");
+  platform::ScriptAction([&grown] {
+    platform::ScriptSetRowsBelow(2);
+    grown[0] = platform::LineBelowScreen(0), grown[1] = platform::LineBelowScreen(1);
+  });
+  Keys("{Right}");
+  ASSERT_TRUE(Run().exhausted);
+  EXPECT_NE(before[0], "");
+  EXPECT_EQ(grown[0], "");
+  EXPECT_EQ(grown[1], "");
+}
+
+// Bytes another program appends to ACE.DAT.
+void Grow(int bytes) {
+  std::ofstream("ACE.DAT", std::ios::binary | std::ios::app) << std::string(bytes, 'x');
+}
+
+// A cursor move shows the facts kept; they are looked up again after a load, an edit, a resize
+// and once a second has passed, and only then show what another program changed.
+TEST_F(AceInspectorTest, FileFactsAreLookedUpAtALoadAnEditAResizeAndOnceASecond) {
+  WriteBytes("ACE.DAT", StandardAceFile());  // 3126 bytes
+  platform::ScriptSetRowsBelow(2);
+  struct Seen {
+    int calls = 0;
+    std::string line;
+  };
+  auto see = [](Seen& seen) {
+    platform::ScriptAction([&seen] {
+      seen.calls = factCalls;
+      seen.line = platform::LineBelowScreen(0).substr(0, 28);
+    });
+  };
+  Seen loaded, moved, aSecondLater, edited, resized, reloaded;
+  Keys("\r");
+  see(loaded);
+  platform::ScriptAction([] { Grow(10); });
+  Keys("{Right*30}{Left*10}");
+  see(moved);
+  platform::ScriptAction([] { platform::Pause(1.0); });
+  Keys("{Right}");
+  see(aSecondLater);
+  platform::ScriptAction([] { Grow(10); });
+  Keys("\r41\r\x1b");
+  see(edited);
+  platform::ScriptAction([] {
+    Grow(10);
+    platform::ScriptSetRowsBelow(2);
+  });
+  Keys("{Down}");
+  see(resized);
+  platform::ScriptAction([] { Grow(10); });
+  Keys("L{Down}\r");
+  see(reloaded);
+  ASSERT_TRUE(Run().exhausted);
+
+  EXPECT_EQ(loaded.line, "ACE.DAT  3126 bytes = 0x0C36");
+  EXPECT_EQ(moved.calls, loaded.calls) << "40 moves looked at the file";
+  EXPECT_EQ(moved.line, loaded.line);
+  EXPECT_EQ(aSecondLater.calls, moved.calls + 1);
+  EXPECT_EQ(aSecondLater.line, "ACE.DAT  3136 bytes = 0x0C40");
+  EXPECT_EQ(edited.line, "ACE.DAT  3146 bytes = 0x0C4A");
+  EXPECT_EQ(resized.line, "ACE.DAT  3156 bytes = 0x0C54");
+  EXPECT_EQ(reloaded.line, "ACE.DAT  3166 bytes = 0x0C5E");
+}
+
+// Under -R with ACE.DAT missing while another program keeps changing the folder: the load says
+// on row 22 that nothing is written, row 26 that nothing creates the file; moves look at neither
+// the file nor the folder, and the look once a second is at the name as resolved, not the folder.
+TEST_F(AceInspectorTest, ReadOnlyWithoutTheFileSaysSoAndMovesLookAtNothing) {
+  platform::ScriptSetRowsBelow(2);
+  static int folderLooks = 0;  // a folder read begins with a look at the folder
+  folderLooks = 0;
+  platform::FileCalls calls = platform::SystemFileCalls();
+  calls.writable = [](const char* path) {
+    ++factCalls;
+    return platform::SystemFileCalls().writable(path);
+  };
+  calls.stat = [](const char* path, struct stat* info) {
+    if (std::string_view(path) == ".") ++folderLooks;
+    return platform::SystemFileCalls().stat(path, info);
+  };
+  testing_support::FakeFileCalls::Set(calls);
+  struct Seen {
+    int facts = 0, folder = 0;
+  };
+  auto see = [](Seen& seen) {
+    platform::ScriptAction([&seen] { seen = {factCalls, folderLooks}; });
+  };
+  auto changeFolder = [](int k) {
+    platform::ScriptAction([k] { testing_support::WriteFile("other" + std::to_string(k), ""); });
+  };
+  std::string row22, row26;
+  Seen loaded, moved, aSecondLater;
+  Keys("\r");
+  platform::ScriptAction([&] {
+    row22 = testing_support::ScreenText(22);
+    row26 = platform::LineBelowScreen(0);
+  });
+  see(loaded);
+  for (int k = 0; k < 20; ++k) {
+    changeFolder(k);
+    Keys("{Right}");
+  }
+  // The last offset's next byte lies behind the record, in the file that is not there.
+  Keys("{Left*3}");
+  see(moved);
+  changeFolder(20);
+  platform::ScriptAction([] { platform::Pause(1.0); });
+  Keys("{Right}");
+  see(aSecondLater);
+  const platform::RunOutcome outcome = platform::RunScripted(
+      [] { ace::StartWith(ace::Facts("0"), core::RunOptions{.ReadOnly = true}); });
+  ASSERT_TRUE(outcome.exhausted);
+
+  EXPECT_EQ(row22.substr(0, 34), "Read-only (-R): nothing is written");
+  EXPECT_EQ(row26, "ACE.DAT  not found; -R creates nothing  at 0x0517 1303 = 0x0516 + offset 001");
+  EXPECT_EQ(moved.facts, loaded.facts);
+  EXPECT_EQ(moved.folder, loaded.folder);
+  EXPECT_EQ(aSecondLater.facts, moved.facts + 1);
+  EXPECT_EQ(aSecondLater.folder, moved.folder);
+  EXPECT_FALSE(testing_support::Exists("ACE.DAT"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ace/table.h"
 #include "ace_fixture.h"
 #include "platform/program.h"
+#include "platform/report.h"
 
 namespace ace_test {
 namespace {
@@ -176,6 +177,34 @@ TEST_F(AceTest, MissingDescriptionFileEndsWithReportBeforeDrawing) {
       << platform::LastReportLine();
   EXPECT_FALSE(platform::Console().textMode);
   EXPECT_FALSE(testing_support::Exists("ACE.DAT"));
+}
+
+// A description file past the limit (here of zeros, sparse) is refused at its open, before a
+// byte of it is read and before the screen is set up; stderr names its size and the limit.
+TEST_F(AceTest, ADescriptionFilePast64MiBIsRefusedUnreadBeforeDrawing) {
+  std::filesystem::resize_file("KVQ_ACE.DAT", platform::kTextFileLimit + 1);
+  static int reads = 0;
+  reads = 0;
+  platform::FileCalls calls = platform::SystemFileCalls();
+  calls.read = [](int fd, void* buffer, unsigned long count) -> long {
+    ++reads;
+    return platform::SystemFileCalls().read(fd, buffer, count);
+  };
+  testing_support::FakeFileCalls::Set(calls);
+  const platform::RunOutcome outcome = Run();
+  EXPECT_FALSE(outcome.exhausted);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(platform::LastReportLine().rfind("Path/File access error in module KVQ-ACE  at ", 0),
+            0u)
+      << platform::LastReportLine();
+  EXPECT_FALSE(platform::Console().textMode);
+  EXPECT_FALSE(testing_support::Exists("ACE.DAT"));
+  const std::string notes = platform::ExitNotes("kvq-ace", "/game");
+  EXPECT_NE(notes.find("\nkvq-ace: KVQ_ACE.DAT: Path/File access error (it holds 67108865 bytes; "
+                       "a description file may hold at most 64 MiB, 67108864 bytes) in /game\n"),
+            std::string::npos)
+      << notes;
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
 
 #include "platform/data_write.h"
 #include "platform/program.h"
+#include "platform/report.h"
 #include "test_support.h"
 
 namespace {
@@ -614,6 +617,42 @@ TEST_F(FilesTest, AFileClosesItselfOnceAndAnExplicitCloseReports) {
 TEST_F(FilesTest, AMissingTextFileIsFileNotFound) {
   const std::string report = ReportOf([] { platform::OpenTextFile("KVQ_ACE.DAT"); });
   EXPECT_EQ(report.rfind("File not found in module ", 0), 0u) << report;
+}
+
+// A text file of exactly the limit opens; one that grows past it while it is read (here a read
+// that never ends) is refused once the limit is passed.
+TEST_F(FilesTest, ATextFileIsReadUpToTheLimitAndNoFurther) {
+  WriteFile("KVQ_ACE.DAT", "1,a\r\nEND\r\n");
+  std::filesystem::resize_file("KVQ_ACE.DAT", platform::kTextFileLimit);
+  const platform::RunOutcome atLimit = platform::RunScripted([] {
+    platform::TextFile file = platform::OpenTextFile("KVQ_ACE.DAT");
+    EXPECT_EQ(platform::ReadTextItem(file), "1");
+    platform::CloseTextFile(file);
+  });
+  EXPECT_EQ(atLimit.status, 0) << platform::LastReportLine();
+
+  WriteFile("KVQ_ACE.DAT", "1,a\r\nEND\r\n");
+  static long given = 0;
+  given = 0;
+  platform::FileCalls calls = platform::SystemFileCalls();
+  calls.read = [](int, void* buffer, unsigned long count) -> long {
+    std::memset(buffer, 'x', count);
+    given += static_cast<long>(count);
+    return static_cast<long>(count);
+  };
+  FakeFileCalls::Set(calls);
+  const std::string report = ReportOf([] {
+    platform::TextFile file = platform::OpenTextFile("KVQ_ACE.DAT");
+    platform::ReadTextItem(file);
+  });
+  FakeFileCalls::Restore();
+  EXPECT_EQ(report.rfind("Path/File access error in module ", 0), 0u) << report;
+  EXPECT_GT(given, platform::kTextFileLimit);
+  EXPECT_LE(given, platform::kTextFileLimit + 65536);
+  EXPECT_NE(platform::ExitNotes("p", "here")
+                .find("KVQ_ACE.DAT: Path/File access error (it grew to more than 67108864 bytes "
+                      "while it was read; a description file may hold at most 64 MiB"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ check_help() {
   head -n 1 "$work/out" | grep -q "^$name $version: full-screen byte editor for " ||
     fail "$name $arg: first line is: $(head -n 1 "$work/out")"
   local want
-  for want in "usage: $name [-R | --history | --undo[=N] | --descriptions |" \
+  for want in "usage: $name [-R | --history | --undo[=N] | --descriptions[=all] |" \
     "       --compare OTHER | --export[=all] | --import FILE [-R] | -h | -V]" "$data_file" "$(description_of "$program")" \
     "Enter" "Esc" "Alt-Q" "Exit status: 0 after Alt-Q" "man $name"; do
     grep -qF -- "$want" "$work/out" || fail "$name $arg: the usage text lacks \"$want\""
@@ -68,8 +68,8 @@ for arg in -h --help; do
 done
 
 usage_tail=$'\n'"       --compare OTHER | --export[=all] | --import FILE [-R] | -h | -V]"
-ace_usage="usage: kvq-ace [-R | --history | --undo[=N] | --descriptions |$usage_tail"
-roster_usage="usage: tzroster [-R | --history | --undo[=N] | --descriptions |$usage_tail"
+ace_usage="usage: kvq-ace [-R | --history | --undo[=N] | --descriptions[=all] |$usage_tail"
+roster_usage="usage: tzroster [-R | --history | --undo[=N] | --descriptions[=all] |$usage_tail"
 ace_hint="; run it without arguments in the folder that holds ACE.DAT"
 roster_hint="; run it without arguments in the folder that holds ROSTER.DAT"
 
@@ -96,8 +96,19 @@ check "$roster" 2 err "tzroster: unexpected argument '-'$roster_hint"$'\n'"$rost
 # --compare and --import take the next argument as their file, whatever it looks like.
 check "$ace" 2 err "kvq-ace: --compare needs a file name after it"$'\n'"$ace_usage" --compare
 check "$roster" 2 err "tzroster: --import needs a file name after it"$'\n'"$roster_usage" -R --import
-check "$ace" 2 err "kvq-ace: unexpected argument '--export=some'$ace_hint"$'\n'"$ace_usage" --export=some
+check "$ace" 2 err "kvq-ace: --export does not take 'some': give --export=all for every offset"$'\n'"$ace_usage" --export=some
 check "$ace" 2 err "kvq-ace: unexpected argument 'x'$ace_hint"$'\n'"$ace_usage" --compare -R x
+# Every argument is read before anything is done: conflicts are refused in any order, and -V or
+# -h beside them only answers.
+check "$ace" 2 err "kvq-ace: -R writes nothing, so it cannot go with --undo"$'\n'"$ace_usage" --undo -R
+check "$roster" 2 err "tzroster: --history and --undo cannot go together: give one of them"$'\n'"$roster_usage" \
+  --history --undo
+check "$ace" 2 err "kvq-ace: --undo=1 and --undo=2 are the same option: give it once"$'\n'"$ace_usage" \
+  --undo=1 --undo=2
+check "$ace" 2 err "kvq-ace: --undo does not take '0': N is a whole number from 1 to 100000"$'\n'"$ace_usage" \
+  --undo=0
+check "$ace" 0 out "kvq-ace $version" --undo --version
+check "$roster" 0 out "tzroster $version" --history --descriptions -V
 
 # On a terminal, --help must still only print: no screen is started, nothing is asked of it.
 for program in "$ace" "$roster"; do

@@ -912,24 +912,36 @@ def case_journal_unwritable(args, work):
 
 
 def case_read_only(args, work):
-    # -R: the missing data file is not created, Enter and U say so and write nothing, no journal.
+    # -R: the missing data file is not created, each load, Enter and U say so and write nothing,
+    # no journal; row 26 never says that anything creates the file.
+    TALL = ROWS + 2
+    notice = "Read-only (-R): nothing is written"
     os.remove(os.path.join(work, "ACE.DAT"))
     pane = start_ace(args, work, "read-only", extra=" -R")
     try:
+        pane.tmux("resize-window", "-t", "main", "-x", "80", "-y", str(TALL))
+        pane.send("Down")  # pilot 2 of the list: record base 0x085B
+        screen = pane.wait_for(lambda s: len(s) > 26 and "record 2" in s[26], "the picker's row",
+                               rows=TALL)
+        check(screen[25] == "ACE.DAT  not found; -R creates nothing", "row 26 in the list", screen)
         pane.send("Enter")
         screen = pane.wait_for(lambda s: "Use arrow keys" not in s[0] and grid_cell(s, 1) == "00",
-                               "the loaded pilot")
-        check(screen[21].strip() == "", "zeros, no notice", screen)
+                               "the loaded pilot", rows=TALL)
+        check(screen[21].rstrip() == notice, "the load says -R on row 22", screen)
+        check(screen[25].startswith("ACE.DAT  not found; -R creates nothing  at 0x085C"),
+              "row 26 under -R", screen)
         for key in ("Enter", "U"):
             pane.send(key)
-            screen = pane.wait_text("Read-only (-R): nothing is written")
+            screen = pane.wait_text(notice)
             check("Change from" not in screen[22], "no value entry", screen)
-            # Loading another pilot empties row 22 for the next key.
+            # Loading another pilot says it again.
             for move in ("L", "Down", "Enter"):
                 pane.send(move)
                 time.sleep(0.2)
-            pane.wait_for(lambda s: s[21].strip() == "" and "Use arrow keys" not in s[0] and
-                          s[22].startswith("ARROWS"), "row 22 emptied by the load")
+            screen = pane.wait_for(lambda s: s[21].rstrip() == notice and
+                                   "Use arrow keys" not in s[0] and s[22].startswith("ARROWS"),
+                                   "the load says -R again", rows=TALL)
+            check("creates it" not in screen[25], "row 26 after a load under -R", screen)
         time.sleep(0.2)
         pane.quit("read-only")
     finally:
