@@ -72,6 +72,7 @@ core::EditorProfile AceProfile(PickerState& picker) {
       .PickRecord = core::PickWith<PickerState, PickRecord>,
       .RecordBaseOf = [](const void*, int entryIndex) { return RecordBaseOf(entryIndex); },
       .ReloadRecord = core::ReloadWith<PickerState, ReloadPilot>,
+      .RecordCount = [](const void*) { return kPilotCount; },
   };
 }
 

@@ -30,6 +30,8 @@ inline constexpr std::string_view kTokenTab = "\t";
 inline constexpr std::string_view kTokenBackspace = "\b";
 inline constexpr std::string_view kTokenList = "L";  // opens the list of records
 inline constexpr std::string_view kTokenUndo = "U";  // takes back the newest edit
+inline constexpr std::string_view kTokenGoTo = "G";  // asks for an offset to go to
+inline constexpr std::string_view kTokenFind = "F";  // asks for a byte value to find
 // Control keys the value prompt takes as moves (as the arrows, but keeping the digits typed).
 inline constexpr std::string_view kTokenCtrlA = "\x01";  // down
 inline constexpr std::string_view kTokenCtrlB = "\x02";  // left

@@ -1,7 +1,10 @@
 #include "core/loop.h"
 
+#include <optional>
+
 #include "core/colors.h"
 #include "core/frame_pieces.h"
+#include "core/goto_find.h"
 #include "core/grid.h"
 #include "core/inspector.h"
 #include "core/keys.h"
@@ -44,6 +47,20 @@ void ValueEntry(const EditorProfile& profile, const OffsetDescriptions& descript
   platform::SetColors(LabelColor);
   PutText(kPromptRow, 1, HelpLine);
   PutText(kPromptRow, kExitHintColumn, ExitHintAfterEntry);
+}
+
+// G: the cursor goes to the offset asked for, and value entry opens there unless Enter in the grid
+// would open none (the SkipOffset, a read-only run); Esc in the prompt leaves the cursor.
+void GoToAndEdit(const EditorProfile& profile, const OffsetDescriptions& descriptions,
+                 LoopState& state) {
+  const std::optional<int> target = GoToPrompt(profile);
+  if (!target) return;
+  state.CursorOffset = *target;
+  MoveCursor(state, *target, descriptions[*target], false);
+  InspectCursor(profile, state);
+  if (!IsSkipOffset(profile, *target) && !platform::ReadOnlyData()) {
+    ValueEntry(profile, descriptions, state);
+  }
 }
 
 }  // namespace
@@ -114,6 +131,10 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
       state.PendingCursor = MoveRight(profile, k);
     } else if (token == kTokenUndo) {
       UndoLatest(profile, descriptions, state);
+    } else if (token == kTokenGoTo) {
+      GoToAndEdit(profile, descriptions, state);
+    } else if (token == kTokenFind) {
+      FindPrompt(profile, state);
     } else if (token == kTokenEnter) {
       if (IsSkipOffset(profile, k)) {
         state.CursorOffset = profile.SkipOffset + 1;

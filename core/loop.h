@@ -13,6 +13,7 @@ namespace core {
 
 constexpr int kNoPendingCursor = 999;
 constexpr int kEndValueEntry = 1000;
+constexpr int kNoFindValue = -1;
 
 // One instance, owned by the program's start-up and handed to the core by reference.
 struct LoopState {
@@ -28,6 +29,7 @@ struct LoopState {
   std::size_t RecordPresent = 0;         // bytes of the shown record that lay inside the file
   bool KeepMessage = false;              // row 22 holds a refusal that outlives value entry
   std::string RecordName;                // the loaded record's name as row 1 shows it
+  int FindValue = kNoFindValue;          // the byte F looked for last
   RunJournal Journal;                    // this run's changes and how the journal fares
 };
 

@@ -28,6 +28,8 @@ struct EditorProfile {
   // The program's record loader: reads the record of EntryIndex afresh from the data file into
   // the grid and row 1, as after a pick, so that the screen shows what the disk holds now.
   void (*ReloadRecord)(void* context, LoopState& state);
+  // How many records the program offers, EntryIndex 1 to this count, as its picker lists them.
+  int (*RecordCount)(const void* context);
 };
 
 constexpr int kNoSkipOffset = -1;

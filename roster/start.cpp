@@ -79,6 +79,8 @@ core::EditorProfile RosterProfile(RosterState& roster) {
       .PickRecord = core::PickWith<RosterState, PickRecord>,
       .RecordBaseOf = core::RecordBaseWith<RosterState, RecordBaseOf>,
       .ReloadRecord = core::ReloadWith<RosterState, ReloadEntry>,
+      .RecordCount =
+          [](const void* context) { return static_cast<const RosterState*>(context)->ListedCount; },
   };
 }
 

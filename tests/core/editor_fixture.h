@@ -21,6 +21,7 @@ using testing_support::Bytes;
 using testing_support::Keys;
 
 constexpr int kRecordSpacing = 200;
+constexpr int kStandInRecords = 3;
 inline int StandInBase(int entry) {
   return kRecordSpacing * entry;
 }
@@ -56,9 +57,11 @@ class EditorTest : public testing_support::TempDirTest {
     profile_.ReloadRecord = [](void* context, core::LoopState& state) {
       static_cast<EditorTest*>(context)->LoadRecord(state, state.EntryIndex);
     };
+    profile_.RecordCount = [](const void*) { return kStandInRecords; };
+    recordWord_ = roster ? "entry" : "pilot";
     reloadAlways_ = false;
     Bytes data(static_cast<std::size_t>(kRecordSpacing * 4), 0xEE);
-    for (int entry = 1; entry <= 3; ++entry) {
+    for (int entry = 1; entry <= kStandInRecords; ++entry) {
       for (int k = 0; k < profile_.RecordLength; ++k) {
         testing_support::ByteAt(data, StandInBase(entry) + k) = RecordByte(entry, k);
       }
@@ -98,6 +101,7 @@ class EditorTest : public testing_support::TempDirTest {
       platform::SetColors(0, 1);
       platform::ClearText();
       state_ = core::LoopState{};
+      state_.Journal.RecordWord = recordWord_;
       LoadRecord(state_, 1);
       state_.EntryIndex = 1;
       state_.LoadedFlag = 1;
@@ -123,6 +127,7 @@ class EditorTest : public testing_support::TempDirTest {
 
   core::EditorProfile profile_{};
   bool reloadAlways_ = false;
+  std::string recordWord_;
   core::OffsetDescriptions descriptions_;
   core::LoopState state_;
   Bytes original_;

@@ -71,7 +71,7 @@ TEST_F(LoopTest, ArrowsAndDigitKeysMoveTheCursorAlike) {
 
 TEST_F(LoopTest, OtherTokensAreIgnoredWithoutASound) {
   SetUpEditor(true);
-  Keys("x5G");
+  Keys("x5Z");
   Keys("{F1}");
   Keys("{Right}");
   const auto outcome = RunLoop();
