@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "ace/records.h"
 #include "ace/table.h"
 #include "core/checked_write.h"
 #include "core/colors.h"
@@ -27,7 +28,6 @@ namespace {
 // Row 1 holds the first name in columns 2 to 55 and the second name in columns 57 to 80.
 constexpr int kFirstNameColumn = 2;
 constexpr int kSecondNameColumn = 57;
-constexpr std::size_t kSecondNameWidth = 24;
 // Names are scanned in blocks.
 constexpr std::size_t kNameBlock = 4096;
 
@@ -138,7 +138,7 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
   if (zero) ReadName(file, *zero, picker.SecondNameText);
   state.LoadedFile = file.identity;
   state.RecordPresent = core::PresentBytes(platform::ByteFileLength(file), base, kRecordLength);
-  state.RecordName = picker.FirstNameText.substr(0, kFirstNameWidth);
+  state.RecordName = PilotName(picker.FirstNameText, picker.SecondNameText);
   platform::CloseByteFile(file);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/records.h"
@@ -14,6 +15,10 @@ namespace ace {
 // pointer at bytes 4 and 5 of the record (bytes past head read as zero).
 std::vector<core::ListedRecord> ListPilots(std::span<const std::uint8_t> head,
                                            std::int64_t fileLength);
+
+// A pilot's name as the journal and every listing give it: the first name and the second name as
+// row 1 shows them, joined by a blank.
+std::string PilotName(const std::string& first, const std::string& second);
 
 // The texts of KVQ_ACE.DAT as the editor shows them.
 core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch);

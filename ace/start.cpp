@@ -107,6 +107,10 @@ core::ProgramFacts Facts(std::string_view version) {
       .BaseOfRecord = [](int record) -> std::int64_t {
         return record >= 1 && record <= kPilotCount ? RecordBaseOf(record) : -1;
       },
+      .RecordLabel = [](int record) -> std::string {
+        if (record >= 1 && record <= kPilotCount) return AceTable[record - 1].Label;
+        return "pilot " + std::to_string(record);
+      },
       .RecordLength = kRecordLength,
       .FirstOffset = 1,
       .ListRecords = ListPilots,

@@ -19,6 +19,8 @@ constexpr int kNameAreaStart = 2326;
 constexpr std::size_t kNameScanLimit = 32767;
 // Row 1 shows the first name in columns 2 to 55: the journal names a pilot by as much of it.
 constexpr std::size_t kFirstNameWidth = 54;
+// Row 1 shows at most this much of the second name, from column 57.
+constexpr std::size_t kSecondNameWidth = 24;
 // Pilots 1 to kLeftColumnRows form the left column of the list, the rest the right column.
 constexpr int kLeftColumnRows = 13;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/journal.h"
 #include "core/records.h"
 
 namespace core {
@@ -27,6 +28,8 @@ struct ProgramFacts {
   // list numbers it), or -1 when there is no such record; offsets FirstOffset to RecordLength - 1
   // of a record are the ones the editor writes.
   std::int64_t (*BaseOfRecord)(int record) = nullptr;
+  // The label of record number n as the list and row 1 show it ("Pilot G1", "Entry 3").
+  RecordLabeler RecordLabel = nullptr;
   int RecordLength = 0;
   int FirstOffset = 0;
   // --compare, --export, --import: the records of the list and the shown description texts;

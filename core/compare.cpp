@@ -105,9 +105,10 @@ std::string Place(std::int64_t at) {
 
 std::string ByteLine(const ProgramFacts& facts, const std::vector<ListedRecord>& records,
                      const OffsetDescriptions& texts, const ByteDifference& d) {
-  std::string line = std::string(facts.Record) + " " + std::to_string(d.Record + 1) + " \"" +
-                     Escaped(records[d.Record].Label) + "\"  offset " + Printed("%03d", d.Offset) +
-                     "  " + Place(d.FileOffset) + "  " + Value(d.Here) + " -> " + Value(d.There);
+  std::string line =
+      RecordCalled(facts.RecordLabel(static_cast<int>(d.Record) + 1), records[d.Record].Name) +
+      "  offset " + Printed("%03d", d.Offset) + "  " + Place(d.FileOffset) + "  " + Value(d.Here) +
+      " -> " + Value(d.There);
   const auto k = static_cast<std::size_t>(d.Offset);
   if (k < texts.size()) line += "  " + platform::EscapeToAscii(texts[k]);
   return line + "\n";

@@ -132,10 +132,6 @@ std::optional<RecordPlace> PlaceInOtherRecords(const EditorProfile& profile, int
 
 }  // namespace
 
-std::string RecordCalled(const LoopState& state, int entryIndex) {
-  return state.Journal.RecordWord + " " + std::to_string(entryIndex);
-}
-
 std::optional<int> GoToPrompt(const EditorProfile& profile) {
   int target = 0;
   const std::optional<std::string> digits =
@@ -188,7 +184,8 @@ void FindPrompt(const EditorProfile& profile, LoopState& state) {
   }
   state.PendingCursor = place->Offset;
   const std::string offset = OffsetLabel(place->Offset);
-  const std::string record = " of " + RecordCalled(state, place->EntryIndex);
+  const std::string record =
+      " of " + RecordCalledIn(state.Journal, state.EntryIndex, state.RecordName);
   ShowMessage({{LabelColor, "Found "},
                {HighlightColor, text},
                {LabelColor, " at offset "},

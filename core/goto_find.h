@@ -12,9 +12,6 @@ namespace core {
 
 struct LoopState;
 
-// How row 22 names the record of entryIndex: the record word and the number ("pilot 7").
-std::string RecordCalled(const LoopState& state, int entryIndex);
-
 // "Go to offset: " with up to three decimal digits, as row 21 numbers offsets. Enter on an offset
 // the cursor can stand on gives it; Enter on any other, or on no digits, beeps and the prompt
 // stays. Esc gives nothing and gives the help line back. The prompt leaves row 22 blank.

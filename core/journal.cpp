@@ -198,8 +198,18 @@ std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
   return states;
 }
 
-std::string HistoryLine(const JournalEntry& e, const EntryState& state,
-                        std::string_view recordWord) {
+std::string RecordCalled(std::string_view label, std::string_view name) {
+  std::string called(label);
+  if (!name.empty()) called += " \"" + Escaped(name) + "\"";
+  return called;
+}
+
+std::string RecordCalledIn(const RunJournal& journal, int record, std::string_view name) {
+  if (journal.RecordLabel == nullptr) return journal.RecordWord + " " + std::to_string(record);
+  return RecordCalled(journal.RecordLabel(record), name);
+}
+
+std::string HistoryLine(const JournalEntry& e, const EntryState& state, RecordLabeler labelOf) {
   char place[96];
   std::snprintf(place, sizeof place, "  offset %03d  0x%04llX %lld  %s -> %s", e.RecordOffset,
                 static_cast<unsigned long long>(e.FileOffset), static_cast<long long>(e.FileOffset),
@@ -208,8 +218,8 @@ std::string HistoryLine(const JournalEntry& e, const EntryState& state,
   kind.resize(6, ' ');
   // Every field from the journal is escaped: a journal is text from outside, and a control
   // byte in it must not act on the terminal.
-  std::string line = Escaped(e.Time) + "  " + kind + "  " + std::string(recordWord) + " " +
-                     std::to_string(e.RecordNumber) + " \"" + Escaped(e.RecordName) + "\"" + place;
+  std::string line = Escaped(e.Time) + "  " + kind + "  " +
+                     RecordCalled(labelOf(e.RecordNumber), e.RecordName) + place;
   if (e.Kind == EntryKind::kKept) {
     line += "  (not taken back)";
   } else if (!state.Applied) {

@@ -23,6 +23,14 @@ namespace core {
 
 // A change writes a byte; an undo writes its old value back; a kept entry writes nothing: it
 // marks a change that --undo could not take back, so that no later --undo tries it again.
+// A record's label as the program's list and row 1 show it ("Pilot G1", "Entry 3"), by its list
+// number.
+using RecordLabeler = std::string (*)(int record);
+
+// How every message and listing names a record: its label, then its name in quotes when it has
+// one, escaped ("Pilot G1 \"Demo Smith\"", "Entry 3 \"SMITH\"").
+std::string RecordCalled(std::string_view label, std::string_view name);
+
 enum class EntryKind { kChange, kUndo, kKept };
 
 struct JournalEntry {
@@ -69,10 +77,10 @@ struct EntryState {
 std::vector<EntryState> EntryStates(const std::vector<JournalEntry>& entries,
                                     const std::vector<std::optional<std::uint8_t>>& current);
 
-// One line of --history: time, kind, record, record offset, file offset in hex and decimal,
-// OLD -> NEW, and the mark of an undone or not applied entry. recordWord is "pilot" or "entry".
-std::string HistoryLine(const JournalEntry& entry, const EntryState& state,
-                        std::string_view recordWord);
+// One line of --history: time, kind, the record as RecordCalled names it (labelOf gives its
+// label), record offset, file offset in hex and decimal, OLD -> NEW, and the mark of an undone or
+// not applied entry.
+std::string HistoryLine(const JournalEntry& entry, const EntryState& state, RecordLabeler labelOf);
 
 // A change of this run that U can take back, newest last.
 struct RunChange {
@@ -82,12 +90,17 @@ struct RunChange {
 
 // The journal as one run uses it, owned by the program's start-up inside the loop state.
 struct RunJournal {
-  std::string Program;        // the command's name, "kvq-ace"
-  std::string DataName;       // the data file as the program names it, "ACE.DAT"
-  std::string RecordWord;     // "pilot" or "entry"
-  bool CreatedTold = false;   // the notice of a created data file was shown
+  std::string Program;                  // the command's name, "kvq-ace"
+  std::string DataName;                 // the data file as the program names it, "ACE.DAT"
+  std::string RecordWord;               // "pilot" or "entry"
+  RecordLabeler RecordLabel = nullptr;  // the program's labels; nullptr: the word and number
+  bool CreatedTold = false;             // the notice of a created data file was shown
   bool FailureNoted = false;  // a failure to write the journal is noted for the end of the run
   std::vector<RunChange> Changes;
 };
+
+// How a run names record number record with name: as RecordCalled does with the program's label,
+// or by the record word and number where the run has no labels ("pilot 7").
+std::string RecordCalledIn(const RunJournal& journal, int record, std::string_view name);
 
 }  // namespace core

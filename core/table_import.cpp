@@ -207,10 +207,12 @@ JournalEntry EntryOf(const ProgramFacts& facts, const ImportPlan& plan,
   return entry;
 }
 
-// "pilot 3 offset 012", for the messages of one change.
+// "Pilot B3 \"Demo\" offset 012", for the messages of one change.
 std::string ChangeName(const ProgramFacts& facts, const ImportChange& change) {
-  return std::string(facts.Record) + " " + std::to_string(change.RecordIndex) + " offset " +
-         OffsetLabel(change.RecordOffset);
+  std::string name = RecordCalled(facts.RecordLabel(change.RecordIndex), change.RecordName);
+  name += " offset ";
+  name += OffsetLabel(change.RecordOffset);
+  return name;
 }
 
 }  // namespace
@@ -268,10 +270,12 @@ int RunImport(const ProgramFacts& facts, const std::string& csvPath, bool readOn
   const std::int64_t size = platform::FileFactsOf(facts.DataFile).Size;
   for (const ImportChange& change : plan->Changes) {
     if (change.FileOffset >= size) {
-      TellOnStderr(facts, "import refused, nothing written: " + ChangeName(facts, change) +
-                              " lies past the end of " +
-                              platform::EscapeForTerminal(plan->DataPath) + " (" +
-                              std::to_string(size) + " bytes)");
+      std::string why = "import refused, nothing written: ";
+      why += ChangeName(facts, change);
+      why += " lies past the end of ";
+      why += platform::EscapeForTerminal(plan->DataPath);
+      why += Printed(" (%lld bytes)", static_cast<long long>(size));
+      TellOnStderr(facts, why);
       return 1;
     }
   }
@@ -279,7 +283,7 @@ int RunImport(const ProgramFacts& facts, const std::string& csvPath, bool readOn
   for (const ImportChange& change : plan->Changes) {
     const JournalEntry entry = EntryOf(facts, *plan, change);
     if (readOnly) {
-      text += HistoryLine(entry, EntryState{}, facts.Record) + "\n";
+      text += HistoryLine(entry, EntryState{}, facts.RecordLabel) + "\n";
       continue;
     }
     // Each byte through the one checked, journaled write: still the planned file, still the byte
@@ -291,11 +295,14 @@ int RunImport(const ProgramFacts& facts, const std::string& csvPath, bool readOn
     }
     if (result.verdict != platform::WriteVerdict::kWritten) {
       WriteStdout(facts, text);
-      TellOnStderr(facts, "import stopped at " + ChangeName(facts, change) + ": " +
-                              platform::EscapeForTerminal(platform::WriteRefusalText(result)));
+      std::string why = "import stopped at ";
+      why += ChangeName(facts, change);
+      why += ": ";
+      why += platform::EscapeForTerminal(platform::WriteRefusalText(result));
+      TellOnStderr(facts, why);
       return 1;
     }
-    text += HistoryLine(entry, EntryState{}, facts.Record) + "\n";
+    text += HistoryLine(entry, EntryState{}, facts.RecordLabel) + "\n";
   }
   if (!readOnly) return WriteStdout(facts, text);
   const std::string data = platform::EscapeForTerminal(plan->DataPath);

@@ -119,8 +119,7 @@ void ShowChangedOnDisk(const EditorProfile& profile, LoopState& state) {
 
 // " in Name" for a change in a record other than the one shown.
 std::string Elsewhere(const RunJournal& journal, const JournalEntry& entry) {
-  if (!entry.RecordName.empty()) return " in " + entry.RecordName;
-  return " in " + journal.RecordWord + " " + std::to_string(entry.RecordNumber);
+  return " in " + RecordCalledIn(journal, entry.RecordNumber, entry.RecordName);
 }
 
 // Puts the cursor on offset k of the record on screen, its cell read afresh from the console.
@@ -246,6 +245,7 @@ void BeginRunJournal(RunJournal& journal, const ProgramFacts& facts, const RunOp
   journal.Program = std::string(facts.Name);
   journal.DataName = std::string(facts.DataFile);
   journal.RecordWord = std::string(facts.Record);
+  journal.RecordLabel = facts.RecordLabel;
   platform::SetReadOnlyData(options.ReadOnly);
 }
 
@@ -369,7 +369,7 @@ int PrintHistory(const ProgramFacts& facts) {
     text = "No changes of " + Escaped(history.path) + " are in the journal.\n";
   }
   for (std::size_t i = 0; i < history.entries.size(); ++i) {
-    text += HistoryLine(history.entries[i], history.states[i], facts.Record) + "\n";
+    text += HistoryLine(history.entries[i], history.states[i], facts.RecordLabel) + "\n";
   }
   return WriteStdout(facts, text);
 }
@@ -406,7 +406,7 @@ int UndoAfterRun(const ProgramFacts& facts, int count) {
                                 : TakeBack(facts, history, e);
     if (why.empty()) {
       ++undone;
-      if (WriteStdout(facts, HistoryLine(e, {true, true}, facts.Record) + "\n") != 0) return 1;
+      if (WriteStdout(facts, HistoryLine(e, {true, true}, facts.RecordLabel) + "\n") != 0) return 1;
       continue;
     }
     passedOver = true;

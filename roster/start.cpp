@@ -111,6 +111,8 @@ core::ProgramFacts Facts(std::string_view version) {
         return record >= 1 && record <= kMaxListed ? kFirstEntryBase + (record - 1) * kEntryLength
                                                    : -1;
       },
+      // As row 1 names the loaded entry, without the program's word before it.
+      .RecordLabel = [](int record) { return "Entry " + std::to_string(record); },
       .RecordLength = kEntryLength,
       .FirstOffset = 0,
       .ListRecords = ListEntries,

@@ -52,7 +52,7 @@ TEST_F(AceTest, FindLoadsThePilotThatHoldsTheByteWithItsNames) {
   Keys("\r01\r\x1b");  // an edit there goes into pilot 20's record
   ASSERT_TRUE(Run().exhausted);
 
-  EXPECT_EQ(found.substr(0, 34), "Found F7 at offset 050 of pilot 20");
+  EXPECT_EQ(found.substr(0, 55), "Found F7 at offset 050 of Pilot R1 \"First 03 Second 03\"");
   EXPECT_EQ(names, "First 03|Second 03");
   ByteAt(data, base + 50) = 0x01;
   EXPECT_EQ(ReadBytes("ACE.DAT"), data);

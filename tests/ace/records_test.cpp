@@ -1,5 +1,5 @@
-// The pilots the commands without a terminal list: the table's labels and bases, and each first
-// name as the loader reads it.
+// The pilots the commands without a terminal list: the table's labels and bases, and each pilot's
+// names as the loader reads them.
 #include "ace/records.h"
 
 #include "ace_fixture.h"
@@ -14,15 +14,18 @@ TEST_F(AceTest, ListsTheTableWithTheNamesTheLoaderShows) {
   for (std::size_t i = 0; i < pilots.size(); ++i) {
     EXPECT_EQ(pilots[i].Label, ace::AceTable[i].Label);
     EXPECT_EQ(pilots[i].Base, ace::AceTable[i].RecordBase);
-    char first[16];
-    std::snprintf(first, sizeof first, "First %02d", ace::AceTable[i].RecordBase / kRecordLength);
-    EXPECT_EQ(pilots[i].Name, first) << "pilot " << i + 1;
+    // The first and the second name, as row 1 shows them.
+    char names[48];
+    const int slot = ace::AceTable[i].RecordBase / kRecordLength;
+    std::snprintf(names, sizeof names, "First %02d Second %02d", slot, slot);
+    EXPECT_EQ(pilots[i].Name, names) << "pilot " << i + 1;
   }
-  // The editor shows the same name for the pilot loaded first.
+  // The editor shows the same first name for the pilot loaded first.
   testing_support::WriteBytes("ACE.DAT", bytes);
   Keys("\r");
   ASSERT_TRUE(Run().exhausted);
-  EXPECT_EQ(Row1(2, static_cast<int>(pilots[0].Name.size())), pilots[0].Name);
+  const std::string first = pilots[0].Name.substr(0, pilots[0].Name.find(" Second"));
+  EXPECT_EQ(Row1(2, static_cast<int>(first.size())), first);
 }
 
 TEST(AceRecordsTest, NamesFollowTheLoadersRule) {

@@ -39,8 +39,8 @@ TEST_F(ExportTest, AColumnPerNamedOffsetARowPerRecordInListOrder) {
   ASSERT_EQ(ace.size(), 26u);
   EXPECT_EQ(ace[0], "pilot,label,name,007 Speed,\"012 Rank, grade\",\"013 Top \"\"ace\"\"\"");
   // Pilot 1 is the record at 1302: 1309 % 251 and so on.
-  EXPECT_EQ(ace[1], "1,Pilot B1,Demo,54,59,60");
-  EXPECT_EQ(ace[21], "21,Pilot R2,Demo,7,12,13");
+  EXPECT_EQ(ace[1], "1,Pilot B1,Demo Two,54,59,60");
+  EXPECT_EQ(ace[21], "21,Pilot R2,Demo Two,7,12,13");
 
   // The roster's first 16 bytes share the name's text, but only offset 000 is named in the file.
   const auto roster = Rows(Roster(), false);

@@ -51,7 +51,7 @@ TEST_F(ImportTest, ChangesEachByteThatDiffersInRecordAndOffsetOrder) {
                                                  {24, 7, 100, 100, 16},
                                                  {24, 12, 105, 105, 12}}));
   EXPECT_EQ(plan->Changes[0].RecordLabel, "Pilot B1");
-  EXPECT_EQ(plan->Changes[0].RecordName, "Demo");
+  EXPECT_EQ(plan->Changes[0].RecordName, "Demo Two");
   EXPECT_EQ(plan->Identity, platform::OpenReadOnly("ACE.DAT").identity);
 }
 

@@ -63,7 +63,7 @@ TEST_F(JournalTest, AKillBetweenEntryAndByteLeavesAnEntryNotApplied) {
 
   const auto [shown, history] = faults::HistoryPrinted();
   EXPECT_EQ(shown, 0);
-  EXPECT_NE(history.find("pilot 1"), std::string::npos) << history;
+  EXPECT_NE(history.find("Pilot B1"), std::string::npos) << history;
   EXPECT_NE(history.find("offset 001  0x0517 1303  " +
                          core::HexByte(original[faults::kRow1Base + 1]) + " -> 42  (not applied)"),
             std::string::npos)

@@ -293,7 +293,7 @@ TEST_F(JournalTrustTest, HistoryAndUndoShowEveryJournalFieldEscaped) {
   const auto [shown, history] = faults::HistoryPrinted();
   EXPECT_EQ(shown, 0);
   EXPECT_TRUE(printable(history)) << history;
-  EXPECT_EQ(history.rfind("\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B\\x9B1m  change  pilot 1", 0), 0u)
+  EXPECT_EQ(history.rfind("\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B\\x9B1m  change  Pilot B1", 0), 0u)
       << history;
   const auto [undone, printed] = faults::UndoPrinted(1);
   EXPECT_EQ(undone, 0);

@@ -155,7 +155,7 @@ TEST_F(UndoTest, UndoPassesOverWhatItCannotTakeBackAndMarksIt) {
   EXPECT_EQ(core::PrintHistory(ace::Facts("0")), 0);
   const std::string history = testing::internal::GetCapturedStdout();
   EXPECT_NE(history.find("(could not be taken back)"), std::string::npos) << history;
-  EXPECT_NE(history.find("kept    pilot 1"), std::string::npos) << history;
+  EXPECT_NE(history.find("kept    Pilot B1"), std::string::npos) << history;
 }
 
 // An entry whose byte lies past the end of the file now, or outside every record, is never

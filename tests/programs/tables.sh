@@ -56,13 +56,13 @@ mkfifo "$files/fifo"
 for pair in "$ace ACE" "$roster ROSTER"; do
   read -r program stem <<<"$pair"
   name="$(basename "$program")"
-  records=25 word=pilot offset=010
-  [ "$stem" = ROSTER ] && records=12 word=entry offset=020
+  records=25 word=Pilot offset=010
+  [ "$stem" = ROSTER ] && records=12 word=Entry offset=020
 
   current="$name --compare with itself" && run "$current" 0 "$program" --compare "$stem.DAT"
   has out "no byte differs"
   current="$name --compare, a byte of every record" && run "$current" 1 "$program" --compare "$files/$stem.mod"
-  lines out "^$word [0-9]* \".*\"  offset $offset  0x" "$records"
+  lines out "^$word [A-Z0-9]* \".*\"  offset $offset  0x" "$records"
   has out "$records bytes differ in $records of the $records records, 0 outside them"
   current="$name --compare, empty" && run "$current" 1 "$program" --compare "$files/empty"
   has out " -> --"

@@ -16,7 +16,7 @@ TEST_F(FindTest, FindLoadsAListedEntryAndPassesOverEntriesNotListed) {
   WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"}));
   Keys("\rfb0\r");
   ASSERT_TRUE(Run().exhausted);
-  EXPECT_EQ(ScreenText(22, 1, 34), "Found B0 at offset 112 of entry 3 ");
+  EXPECT_EQ(ScreenText(22, 1, 34), "Found B0 at offset 112 of Entry 3 ");
   EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 3");
   EXPECT_EQ(ScreenText(1, 2, 8), "CHARLIE");
   EXPECT_EQ(testing_support::GridCell(112), "B0");

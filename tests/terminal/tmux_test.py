@@ -822,7 +822,7 @@ def case_history_and_undo(args, work):
     result = run_cli(args, work, "--history")
     lines = result.stdout.splitlines()
     check(result.returncode == 0 and len(lines) == 3, "--history: %r" % (result,))
-    pattern = re.compile(r'^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  change  pilot 1 "[^"]*"  '
+    pattern = re.compile(r'^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  change  Pilot B1 "[^"]*"  '
                          r'offset 00(\d)  0x(05[0-9A-F]{2}) (\d+)  ([0-9A-F]{2}) -> ([0-9A-F]{2})$')
     for line, (offset, new) in zip(lines, ((1, "3F"), (2, "40"), (3, "41"))):
         match = pattern.match(line)
