@@ -241,9 +241,9 @@ std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys, Skip& skip)
         std::min(modifier * 10 + (in[i++] - '0'), 9999);  // long digit runs must not overflow
   }
   if (i >= in.size()) return Unfinished(in, Skip::kSs3Sequence, skip);
-  if (i + 1 > kLongestSequence) return i + 1;
   const char final = in[i];
   if (!IsPrintable(final)) return i;
+  if (i + 1 > kLongestSequence) return i + 1;
   const int mods = ModifiersOf(modifier);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // Esc O j to Esc O y
   if (LetterKey(final, mods, keys) || KeypadArrow(final, mods, keys)) return i + 1;

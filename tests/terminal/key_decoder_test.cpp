@@ -172,6 +172,8 @@ TEST(KeyDecoder, LongSequencesDecodeAlikeWhereverReadsSplitThem) {
       {"over-long intermediates", "\x1b[1" + std::string(40, ' ') + "~q", {"q"}},
       {"over-long SS3 digits", "\x1bO" + std::string(40, '4') + "Pq", {"q"}},
       {"over-long and broken: the odd byte stays", "\x1b[" + std::string(40, '1') + "\r", {"\r"}},
+      {"over-long SS3 and broken", "\x1bO" + std::string(40, '4') + "\r", {"\r"}},
+      {"SS3 broken by Esc", "\x1bO5\x1b[A", {Ext(kKeyUp)}},
       {"a parameter after an intermediate", "\x1b[1 5~q", {"q"}},
   };
   for (const KeyCase& c : cases) {
