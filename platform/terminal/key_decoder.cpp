@@ -221,7 +221,7 @@ std::size_t DecodeCsi(KeyDecoder& decoder, std::string_view in, std::vector<PcKe
 }
 
 // The keypad's 8, 2, 4 and 6 in application mode (Esc O x, r, t, v) are the arrows, whatever
-// NumLock says, as the keypad keys are on a PC whose NumLock is kept off.
+// NumLock says, so that they move in value entry too instead of typing digits.
 bool KeypadArrow(char final, int mods, std::vector<PcKey>& keys) {
   switch (final) {
     case 'x': keys.push_back(NavigationKey(kUp, mods)); return true;
