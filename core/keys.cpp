@@ -1,5 +1,9 @@
 #include "core/keys.h"
 
+#include <optional>
+
+#include "core/colors.h"
+#include "core/layout.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -38,10 +42,64 @@ KeyToken NamedExtendedKey(const KeyToken& key) {
   }
 }
 
+// Row 22, the cursor and the current colors as they were before the drop notice.
+struct HeldRow {
+  platform::Cell cells[platform::kColumns];
+  int row = 1;
+  int column = 1;
+  int fg = 0;
+  int bg = 0;
+};
+
+void WriteCell(int row, int column, const platform::Cell& cell) {
+  platform::SetColors(cell.fg, cell.bg);
+  platform::SetCursor(row, column);
+  platform::WriteGlyphs(std::string(1, static_cast<char>(cell.code)));
+}
+
+// The cursor and the colors back as held; a line end pending after column 80 is made pending
+// again by writing that cell once more.
+void PutBackCursor(const HeldRow& held) {
+  if (held.column > platform::kColumns) {
+    WriteCell(held.row, platform::kColumns, platform::CellAt(held.row, platform::kColumns));
+  } else {
+    platform::SetCursor(held.row, held.column);
+  }
+  platform::SetColors(held.fg, held.bg);
+}
+
+HeldRow ShowDropNotice() {
+  const platform::ConsoleState& console = platform::Console();
+  HeldRow held;
+  for (int c = 0; c < platform::kColumns; ++c) held.cells[c] = console.cells[kMessageRow - 1][c];
+  held.row = console.row;
+  held.column = console.column;
+  held.fg = console.fg;
+  held.bg = console.bg;
+  std::string text(kDropNotice);
+  text.resize(kScreenWidth, ' ');
+  platform::SetColors(LabelColor, BackgroundColor);
+  platform::SetCursor(kMessageRow, 1);
+  platform::WriteText(text);
+  PutBackCursor(held);
+  return held;
+}
+
+void GiveBackRow(const HeldRow& held) {
+  for (int c = 0; c < platform::kColumns; ++c) WriteCell(kMessageRow, c + 1, held.cells[c]);
+  PutBackCursor(held);
+}
+
 }  // namespace
 
-KeyToken ReadKeyToken(platform::CursorKeys cursorKeys) {
-  const KeyToken key = TokenOf(platform::ReadKey(cursorKeys));
+KeyToken ReadKeyToken(platform::CursorKeys cursorKeys, DropNotice notice) {
+  std::optional<HeldRow> held;
+  platform::PcKey pressed = platform::ReadKey(cursorKeys);
+  for (; pressed == platform::kKeysDropped; pressed = platform::ReadKey(cursorKeys)) {
+    if (notice == DropNotice::kShown && !held) held = ShowDropNotice();
+  }
+  if (held) GiveBackRow(*held);
+  const KeyToken key = TokenOf(pressed);
   return key.size() == 2 ? NamedExtendedKey(key) : key;
 }
 

@@ -1,6 +1,7 @@
 // The key reader, the warning beep and the footer line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,20 @@ inline constexpr std::string_view kTokenCtrlB = "\x02";  // left
 inline constexpr std::string_view kTokenCtrlC = "\x03";  // right, without the digits
 inline constexpr std::string_view kTokenCtrlD = "\x04";  // up
 
+// What row 22 says while keys that came faster than typing (a paste, a flood) were dropped
+// since the key reader was called, until the next key.
+inline constexpr std::string_view kDropNotice =
+    "Keys that came faster than typing were dropped: type them again";
+// Whether the key reader shows kDropNotice (value entry and the pickers) or reads on silently.
+enum class DropNotice : std::uint8_t { kSilent, kShown };
+
 // Discards the keys typed before the call, then waits for one key press. Letters come upper-cased.
 // Where the arrows only move (the grid and the pickers) they and Alt-Q may act without waiting for
-// the end of their run of input (platform::CursorKeys).
-KeyToken ReadKeyToken(platform::CursorKeys cursorKeys = platform::CursorKeys::kMayWrite);
+// the end of their run of input (platform::CursorKeys). Where keys were dropped meanwhile, with
+// kShown row 22 says so while the wait goes on and shows again what it showed before as the key
+// comes; the cursor and the colors stay as they were.
+KeyToken ReadKeyToken(platform::CursorKeys cursorKeys = platform::CursorKeys::kMayWrite,
+                      DropNotice notice = DropNotice::kSilent);
 // Cuts a two-character token that begins with "K" to its digit, so arrows read as 8, 2, 4, 6.
 KeyToken NormaliseToken(const KeyToken& token);
 // The three-tone error sound for a refused key.

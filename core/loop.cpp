@@ -110,7 +110,8 @@ void CommandLoop(const EditorProfile& profile, const OffsetDescriptions& descrip
       InspectCursor(profile, state);
     }
     state.PendingCursor = kNoPendingCursor;
-    const KeyToken token = NormaliseToken(ReadKeyToken(platform::CursorKeys::kOnlyMove));
+    const KeyToken token =
+        NormaliseToken(ReadKeyToken(platform::CursorKeys::kOnlyMove, DropNotice::kSilent));
     QuitOnAltQ(token);
     const int k = state.CursorOffset;
     if (token == kTokenList) {

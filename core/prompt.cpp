@@ -120,7 +120,7 @@ EntryEnd ReadEntry(int k, int recordLength) {
       shown = static_cast<int>(digits.size());
       DrawField(digits);
     }
-    const KeyToken token = ReadKeyToken();
+    const KeyToken token = ReadKeyToken(platform::CursorKeys::kMayWrite, DropNotice::kShown);
     if (const PromptEnd* end = PromptEndOf(token)) {
       if (end->dropsEntry) shown = 0;
       if (end->endDropsDigits || shown < kEntryDigits) digits.clear();

@@ -19,7 +19,8 @@ void SelectRecord(LoopState& state, Mark mark, Inspect inspect, Move move, BackT
   for (;;) {
     mark(state.EntryIndex, true);
     inspect(state.EntryIndex);
-    const KeyToken token = NormaliseToken(ReadKeyToken(platform::CursorKeys::kOnlyMove));
+    const KeyToken token =
+        NormaliseToken(ReadKeyToken(platform::CursorKeys::kOnlyMove, DropNotice::kShown));
     QuitOnAltQ(token);
     const bool back = token == kTokenEsc && state.LoadedFlag == 1;
     const bool enter = token == kTokenEnter || back;

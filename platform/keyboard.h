@@ -29,6 +29,8 @@ enum PcKeyCode : int {
   kKeyCtrlPageUp = 132,
   kKeyF11 = 133,
   kKeyF12 = 134,
+  // No key, and beyond the byte range of the codes: see kKeysDropped.
+  kNoteKeysDropped = 256,
 };
 
 // Ordinary keys by their character code.
@@ -54,12 +56,18 @@ constexpr PcKey CharKey(char c) {
   return {static_cast<unsigned char>(c), false};
 }
 
+// The note ReadKey gives instead of a key where keys that came after the call were dropped as a
+// paste or a flood (more than one key in a run of input), so that the caller can say so; the
+// caller reads on for the next key. Given once for the keys dropped until the next call.
+inline constexpr PcKey kKeysDropped = ExtendedKey(kNoteKeysDropped);
+
 // What the cursor keys (the arrows) and Alt-Q do where the key is read. A key acts once its run
 // of input has ended, so that a paste or a flood is dropped whole. Where the caller says the
-// arrows only move (kOnlyMove: the grid and the pickers), an arrow or Alt-Q that begins a run on
-// its own acts at once: if more keys follow in the same run they are dropped, and a move or the
-// end of the program has written nothing. In value entry an arrow accepts the digits typed, so
-// it waits for the end of its run like every other key.
+// arrows only move (kOnlyMove: the grid and the pickers), the arrows and Alt-Q act at once: each
+// read of input that holds only them gives its first key as it comes and drops the rest of that
+// read (a held arrow repeats at any rate; three arrows in one read move once), while a run that
+// holds any other key is still dropped whole. A move or the end of the program writes nothing. In
+// value entry (kMayWrite) every key, the arrows too, waits for the end of its run.
 enum class CursorKeys : std::uint8_t { kMayWrite, kOnlyMove };
 
 // True for the keys that may act at once where the arrows only move.
@@ -75,8 +83,9 @@ constexpr bool ActsAtOnceWhereArrowsMove(const PcKey& key) {
   }
 }
 
-// Drops the keys typed before the call, shows the frame and waits for one key press. Defined by
-// the host linked in: the terminal reads the keyboard, the scripted host takes its next press.
+// Drops the keys typed before the call, shows the frame and waits for one key press, or for
+// kKeysDropped. Defined by the host linked in: the terminal reads the keyboard, the scripted host
+// takes its next press.
 PcKey ReadKey(CursorKeys cursorKeys = CursorKeys::kMayWrite);
 
 }  // namespace platform

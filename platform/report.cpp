@@ -37,9 +37,11 @@ void WriteClearingRow(std::string_view text) {
   SetCursor(row, column);
 }
 
-// Empties the type-ahead, then waits for one key and drops it (it is not shown).
+// Empties the type-ahead, then waits for one key and drops it (it is not shown). A paste is no
+// key.
 void AwaitAnyKey() {
-  ReadKey();
+  while (ReadKey() == kKeysDropped) {
+  }
 }
 
 }  // namespace

@@ -64,28 +64,45 @@ int WaitMs(const InputState& input, int capMs) {
   return timeoutMs;
 }
 
-// Counts the keys of the open run; the first is kept, to be given if the run stays one key.
-void CountRunKeys(KeyReader& reader, const std::vector<PcKey>& keys) {
-  for (const PcKey& key : keys) {
+// Tells once that keys were dropped, until the run is dropped before a call of the key reader.
+void TellDrop(KeyReader& reader, std::vector<PcKey>& keys) {
+  if (reader.dropTold) return;
+  keys.push_back(kKeysDropped);
+  reader.dropTold = true;
+}
+
+// Takes the keys that settled into the open run. While the run holds only keys that may act at
+// once, they wait to be given one a read; any other key is the run's one key while it stays
+// alone. A key that can no longer be given is dropped, and the drop is told.
+void TakeRunKeys(KeyReader& reader, const std::vector<PcKey>& settled, std::vector<PcKey>& keys) {
+  for (const PcKey& key : settled) {
     if (++reader.runKeys == 1) reader.runKey = key;
+    if (!reader.cursorKeysAtOnce || !ActsAtOnceWhereArrowsMove(key)) reader.runMoves = false;
+    if (reader.runDropped || (!reader.runMoves && reader.runKeys > 1)) {
+      TellDrop(reader, keys);
+    } else if (reader.runMoves && reader.movesWaiting++ == 0) {
+      reader.firstMove = key;
+    }
   }
 }
 
 // True while the open run holds one key that is still to be given when the run ends.
 bool RunKeyWaits(const KeyReader& reader) {
-  return reader.runOpen && reader.runKeys == 1 && !reader.runDropped && !reader.runKeyGiven;
+  return reader.runOpen && reader.runKeys == 1 && !reader.runDropped && !reader.runKeyTaken;
 }
 
-// Gives the run's one key now where it may act at once: an arrow or Alt-Q where the arrows only
-// move, with nothing of a further key begun after it.
-void GiveCursorKeyAtOnce(KeyReader& reader, std::vector<PcKey>& keys) {
+// Gives the first of the keys that may act at once and came since the last one given, and drops
+// the others (the repeats of a held arrow that one read brought), once nothing of a further key
+// has begun after them.
+void GiveMoveAtOnce(KeyReader& reader, std::vector<PcKey>& keys) {
   const KeyDecoder& decoder = reader.decoder;
-  if (!reader.cursorKeysAtOnce || !RunKeyWaits(reader) || !decoder.pending.empty() ||
-      decoder.pasting || !ActsAtOnceWhereArrowsMove(reader.runKey)) {
+  if (reader.movesWaiting == 0 || !reader.runMoves || reader.runDropped || WaitsForRest(decoder) ||
+      decoder.pasting) {
     return;
   }
-  keys.push_back(reader.runKey);
-  reader.runKeyGiven = true;
+  keys.push_back(reader.firstMove);
+  reader.movesWaiting = 0;
+  reader.runKeyTaken = true;
 }
 
 }  // namespace
@@ -134,28 +151,26 @@ InputResult NextInput(InputState& input, int wake, bool readKeys, int capMs) {
 void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys) {
   KeyDecoder& decoder = reader.decoder;
   std::vector<PcKey> settled;
-  if (!decoder.pending.empty() && !decoder.pasting &&
-      nowMs >= reader.pendingSinceMs + kEscapeWaitMs) {
+  if (WaitsForRest(decoder) && !decoder.pasting && nowMs >= reader.pendingSinceMs + kEscapeWaitMs) {
     DecodeTimeout(decoder, settled);
-    // Skipping begins when the wait ran out, which may be before now.
-    if (decoder.skipping != Skip::kNothing)
-      reader.skipSinceMs = reader.pendingSinceMs + kEscapeWaitMs;
+    // The wait for the late rest begins when the wait ran out, which may be before now.
+    if (decoder.late || decoder.skipping != Skip::kNothing)
+      reader.lateSinceMs = reader.pendingSinceMs + kEscapeWaitMs;
   }
-  if (decoder.pending.empty() && decoder.skipping != Skip::kNothing &&
-      nowMs >= reader.skipSinceMs + kLateRestMs) {
+  if ((decoder.late || (decoder.pending.empty() && decoder.skipping != Skip::kNothing)) &&
+      nowMs >= reader.lateSinceMs + kLateRestMs) {
     DecodeTimeout(decoder, settled);
   }
   if (decoder.pasting && nowMs >= reader.lastBytesMs + kPasteQuietMs) {
     DecodeTimeout(decoder, settled);
     decoder.pending.clear();
   }
-  CountRunKeys(reader, settled);
-  if (reader.runOpen && decoder.pending.empty() && !decoder.pasting &&
+  TakeRunKeys(reader, settled, keys);
+  GiveMoveAtOnce(reader, keys);
+  if (reader.runOpen && !WaitsForRest(decoder) && !decoder.pasting &&
       nowMs >= reader.lastBytesMs + kRunGapMs) {
     if (RunKeyWaits(reader)) keys.push_back(reader.runKey);
     reader.runOpen = false;
-  } else {
-    GiveCursorKeyAtOnce(reader, keys);
   }
 }
 
@@ -166,20 +181,26 @@ void ReadBytes(KeyReader& reader, std::string_view bytes, double nowMs, std::vec
     reader.runOpen = true;
     reader.runKeys = 0;
     reader.runDropped = false;
-    reader.runKeyGiven = false;
+    reader.runKeyTaken = false;
+    reader.runMoves = true;
+    reader.movesWaiting = 0;
+    reader.dropTold = false;
   }
-  const bool wasPending = !decoder.pending.empty();
+  const bool wasWaiting = WaitsForRest(decoder);
   const bool wasSkipping = decoder.skipping != Skip::kNothing;
   std::vector<PcKey>& got = reader.decoded;
   got.clear();
   DecodeBytes(decoder, bytes, got);
-  if (!decoder.pending.empty() && (!wasPending || !got.empty())) reader.pendingSinceMs = nowMs;
-  if (!wasSkipping && decoder.skipping != Skip::kNothing) reader.skipSinceMs = nowMs;
-  if (decoder.pasteBegan) reader.runDropped = true;
+  if (WaitsForRest(decoder) && (!wasWaiting || !got.empty())) reader.pendingSinceMs = nowMs;
+  if (!wasSkipping && decoder.skipping != Skip::kNothing) reader.lateSinceMs = nowMs;
+  if (decoder.pasteBegan) {
+    reader.runDropped = true;
+    TellDrop(reader, keys);
+  }
   decoder.pasteBegan = false;
-  CountRunKeys(reader, got);
+  TakeRunKeys(reader, got, keys);
   reader.lastBytesMs = nowMs;
-  GiveCursorKeyAtOnce(reader, keys);
+  GiveMoveAtOnce(reader, keys);
 }
 
 double ReaderDeadline(const KeyReader& reader) {
@@ -187,17 +208,25 @@ double ReaderDeadline(const KeyReader& reader) {
   double deadline = std::numeric_limits<double>::infinity();
   if (decoder.pasting) {
     deadline = reader.lastBytesMs + kPasteQuietMs;
-  } else if (!decoder.pending.empty()) {
+  } else if (WaitsForRest(decoder)) {
     deadline = reader.pendingSinceMs + kEscapeWaitMs;
   } else {
-    if (decoder.skipping != Skip::kNothing) deadline = reader.skipSinceMs + kLateRestMs;
+    if (decoder.late || decoder.skipping != Skip::kNothing)
+      deadline = reader.lateSinceMs + kLateRestMs;
     if (RunKeyWaits(reader)) deadline = std::min(deadline, reader.lastBytesMs + kRunGapMs);
   }
   return deadline;
 }
 
 void DropRun(KeyReader& reader) {
-  if (reader.runKeys > 0) reader.runDropped = true;
+  reader.movesWaiting = 0;
+  reader.dropTold = false;
+  if (reader.runKeys == 0) return;
+  if (reader.runMoves) {
+    reader.runKeyTaken = true;
+  } else {
+    reader.runDropped = true;
+  }
 }
 
 }  // namespace platform::terminal

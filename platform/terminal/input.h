@@ -27,9 +27,10 @@ inline constexpr double kEscapeWaitMs = 40;
 // typing leaves 30 ms or more between keys. 15 ms lies between the two, with room both sides.
 inline constexpr double kRunGapMs = 15;
 // The rest of a sequence whose start waited out kEscapeWaitMs is dropped when it comes within
-// this time: a link that splits a key delays its end by far less, and the bound keeps a sequence
-// that never ends from taking the keys typed after it.
-inline constexpr double kLateRestMs = 1000;
+// this time after the wait ran out: a link that stalls in the middle of a key may deliver its end
+// a second or more later, and the bound keeps a sequence that never ends from taking the keys
+// typed after it for longer than this.
+inline constexpr double kLateRestMs = 2000;
 // A bracketed paste whose end marker does not come ends after this much quiet, so that a
 // terminal that loses the marker gives the keyboard back.
 inline constexpr double kPasteQuietMs = 1000;
@@ -38,18 +39,24 @@ inline constexpr double kPasteQuietMs = 1000;
 // (bytes with no gap of kRunGapMs between them) that holds exactly one key gives that key once it
 // has ended; a run of more keys, or one with a bracketed paste in it, is a paste or a flood and
 // is dropped whole, however long it goes on and however it is split into reads. Where
-// cursorKeysAtOnce is set, a run that begins with an arrow or Alt-Q on its own gives that key at
-// once, and whatever follows it in the same run is dropped (platform::CursorKeys).
+// cursorKeysAtOnce is set, a run that holds only arrows and Alt-Q gives the first key of each
+// read at once and drops the rest of that read, so that a held arrow moves at any repeat rate;
+// a run that holds anything else is dropped whole all the same (platform::CursorKeys). Where keys
+// are dropped, platform::kKeysDropped is given once, after the keys given before them.
 struct KeyReader {
   KeyDecoder decoder;
   double lastBytesMs = 0;     // when the last read came
   double pendingSinceMs = 0;  // when the decoder began to hold an unfinished sequence
-  double skipSinceMs = 0;     // when the decoder began to skip the rest of a sequence
+  double lateSinceMs = 0;     // when the decoder began to wait for the late rest of a sequence
   bool runOpen = false;
   int runKeys = 0;
-  PcKey runKey;  // the run's first key
-  bool runDropped = false;
-  bool runKeyGiven = false;  // the run's first key was given at once
+  PcKey runKey;              // the run's first key
+  bool runDropped = false;   // a paste, or keys that came before the key reader was called
+  bool runKeyTaken = false;  // the run's first key was given at once, or dropped before the call
+  bool runMoves = true;      // every key of the run so far may act at once
+  int movesWaiting = 0;      // the keys that may act at once, settled since one was given
+  PcKey firstMove;           // the first of them
+  bool dropTold = false;     // kKeysDropped was given since the run began or was dropped
   bool cursorKeysAtOnce = false;
   std::vector<PcKey> decoded;  // the keys of the last read, kept so that reading allocates once
 };
@@ -62,8 +69,10 @@ void ReadTime(KeyReader& reader, double nowMs, std::vector<PcKey>& keys);
 // When ReadTime next settles something; infinity when nothing waits (a run whose key was given
 // at once, or that is dropped, ends when the next bytes come after the gap).
 double ReaderDeadline(const KeyReader& reader);
-// The keys of the run still open are dropped (the run goes on); the start of a sequence whose rest
-// has not come stays, so that its rest is not taken as keys of its own.
+// The keys of the run still open are dropped, silently (they came before the key reader was
+// called). A run of arrows goes on giving the first key of each later read at once; any other run
+// goes on being dropped. The start of a sequence whose rest has not come stays, so that its rest
+// is not taken as keys of its own.
 void DropRun(KeyReader& reader);
 
 struct InputState {

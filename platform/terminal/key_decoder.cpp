@@ -161,6 +161,11 @@ bool IsCsiFinal(char c) {
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
+// The byte that ends Esc O and its digits, and the one after Esc [ [: a printable one. A control
+// byte there (Enter, Esc...) breaks the sequence and stays, to be read as a key of its own.
+bool IsPrintable(char c) {
+  return c >= 0x20 && c <= 0x7E;
+}
 
 // The bytes used by a sequence whose body runs to the end of the input: 0 to wait for the rest,
 // or, once the sequence is too long to be a key however it goes on, all of them, while skip
@@ -177,6 +182,7 @@ std::size_t DecodeCsi(KeyDecoder& decoder, std::string_view in, std::vector<PcKe
   if (in.size() < 3) return 0;
   if (in[2] == '[') {  // the Linux console's F1 to F5: Esc [ [ A to Esc [ [ E
     if (in.size() < 4) return 0;
+    if (!IsPrintable(in[3])) return 3;
     if (in[3] >= 'A' && in[3] <= 'E') keys.push_back(FunctionKey(in[3] - 'A' + 1, 0));
     return 4;
   }
@@ -214,6 +220,18 @@ std::size_t DecodeCsi(KeyDecoder& decoder, std::string_view in, std::vector<PcKe
   return i + 1;
 }
 
+// The keypad's 8, 2, 4 and 6 in application mode (Esc O x, r, t, v) are the arrows, whatever
+// NumLock says, so that they move in value entry too instead of typing digits.
+bool KeypadArrow(char final, int mods, std::vector<PcKey>& keys) {
+  switch (final) {
+    case 'x': keys.push_back(NavigationKey(kUp, mods)); return true;
+    case 'r': keys.push_back(NavigationKey(kDown, mods)); return true;
+    case 't': keys.push_back(NavigationKey(kLeft, mods)); return true;
+    case 'v': keys.push_back(NavigationKey(kRight, mods)); return true;
+    default: return false;
+  }
+}
+
 // Esc O ...: cursor and keypad keys in application mode, F1 to F4.
 std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys, Skip& skip) {
   std::size_t i = 2;
@@ -223,11 +241,12 @@ std::size_t DecodeSs3(std::string_view in, std::vector<PcKey>& keys, Skip& skip)
         std::min(modifier * 10 + (in[i++] - '0'), 9999);  // long digit runs must not overflow
   }
   if (i >= in.size()) return Unfinished(in, Skip::kSs3Sequence, skip);
-  if (i + 1 > kLongestSequence) return i + 1;
   const char final = in[i];
+  if (!IsPrintable(final)) return i;
+  if (i + 1 > kLongestSequence) return i + 1;
   const int mods = ModifiersOf(modifier);
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // Esc O j to Esc O y
-  if (LetterKey(final, mods, keys)) return i + 1;
+  if (LetterKey(final, mods, keys) || KeypadArrow(final, mods, keys)) return i + 1;
   if (final == 'M') {
     keys.push_back(CharKey(kCharEnter));
   } else if (final == 'X') {
@@ -308,15 +327,15 @@ std::size_t DecodeOne(KeyDecoder& decoder, std::string_view in, std::vector<PcKe
 }
 
 // Drops what arrives of an over-long sequence whose start is already gone: the rest of its body,
-// then its end as DecodeCsi and DecodeSs3 take it (a control sequence's final byte, or any byte
-// after Esc O and digits). A byte that cannot end a control sequence stays, as it does there.
+// then its end as DecodeCsi and DecodeSs3 take it (a control sequence's final byte, or a printable
+// byte after Esc O and digits). A byte that cannot end the sequence stays, as it does there.
 std::size_t SkipRest(KeyDecoder& decoder, std::string_view in) {
   const bool csi = decoder.skipping == Skip::kControlSequence;
   std::size_t i = 0;
   while (i < in.size() && (csi ? InCsiBody(in[i]) : IsDigit(in[i]))) ++i;
   if (i >= in.size()) return i;
   decoder.skipping = Skip::kNothing;
-  return (!csi || IsCsiFinal(in[i])) ? i + 1 : i;
+  return (csi ? IsCsiFinal(in[i]) : IsPrintable(in[i])) ? i + 1 : i;
 }
 
 }  // namespace
@@ -327,6 +346,13 @@ void AddKeySequence(KeyDecoder& decoder, std::string_view sequence, const PcKey&
 }
 
 void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>& keys) {
+  // After an Esc given as the key, only the bytes of a control sequence continue it: anything
+  // else is typed after the Esc.
+  if (decoder.late && decoder.pending.size() == 1 && !bytes.empty() && bytes[0] != '[' &&
+      bytes[0] != 'O') {
+    decoder.pending.clear();
+    decoder.late = false;
+  }
   decoder.pending.append(bytes);
   std::size_t at = 0;
   while (at < decoder.pending.size()) {
@@ -348,8 +374,13 @@ void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>
       at += SkipRest(decoder, rest);  // uses all of rest, or ends the skipping
       continue;
     }
+    const std::size_t keysBefore = keys.size();
     const std::size_t used = DecodeOne(decoder, rest, keys);
     if (used == 0) break;
+    if (decoder.late) {
+      keys.resize(keysBefore);  // the late head is complete: its key, if any, is dropped
+      decoder.late = false;
+    }
     at += used;
   }
   decoder.pending.erase(0, at);
@@ -361,14 +392,18 @@ void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys) {
     decoder.pasting = false;  // a paste whose end never came: what comes now is typed anew
   } else if (p.empty()) {
     decoder.skipping = Skip::kNothing;  // the rest that was waited for did not come
-  } else if (p.size() == 1 && p[0] == kEsc) {
-    keys.push_back(CharKey(kCharEsc));
+  } else if (decoder.late) {
+    decoder.late = false;  // the rest of the late head did not come in time
+  } else if (p[0] == kEsc && (p.size() == 1 || p[1] == '[' || p[1] == 'O')) {
+    // A link may have split a key here, and its rest may still come. A lone Esc is the Esc key
+    // all the same (nothing tells it from the start of a split key); Esc [ and Esc O are taken as
+    // the start of a sequence, which is no key (Alt-[ and Alt-O are given up for that).
+    if (p.size() == 1) keys.push_back(CharKey(kCharEsc));
+    decoder.late = true;
+    return;
   } else if (p.size() == 2 && p[0] == kEsc) {
-    // Alt with "[" or "O" looks like the start of a sequence until the wait is over.
+    // Esc and the first byte of a longer sequence the terminal description names.
     if (const int alt = AltCode(p[1])) keys.push_back(ExtendedKey(alt));
-  } else if (p[0] == kEsc && (p[1] == '[' || p[1] == 'O')) {
-    // Taken as a sequence: its parameters and final byte, when they come late, are no keys.
-    decoder.skipping = p[1] == '[' ? Skip::kControlSequence : Skip::kSs3Sequence;
   } else if (p.size() == 1 && IsMetaQ(static_cast<unsigned char>(p[0]))) {
     keys.push_back(ExtendedKey(kKeyAltQ));  // a meta byte that looked like the start of UTF-8
   }

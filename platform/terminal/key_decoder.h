@@ -17,6 +17,9 @@ using platform::PcKey;
 
 struct KeyDecoder {
   std::string pending;  // the start of a sequence that is not complete yet
+  // pending is the head of a sequence whose wait ran out (DecodeTimeout): the rest, when it comes,
+  // completes the sequence and is dropped with it, so that no tail of a split key is a key.
+  bool late = false;
   // What the rest of an over-long sequence is, once its start has been dropped: its remaining
   // bytes are dropped as they arrive, up to and including its final byte.
   enum class Skip : std::uint8_t { kNothing, kControlSequence, kSs3Sequence };
@@ -37,13 +40,21 @@ void AddKeySequence(KeyDecoder& decoder, std::string_view sequence, const PcKey&
 // the decoder does not know, and sequences too long to be keys, are dropped whole. The keys do
 // not depend on how the bytes are split between calls, as long as no timeout falls between them.
 void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<PcKey>& keys);
-// No more bytes came in time: a pending lone Esc is the Esc key, Esc and one character an Alt
-// key, a lone meta byte of q (0xF1, 0xD1) Alt-Q, and anything else pending is dropped; the start
-// of a control sequence that has bytes after Esc [ or Esc O is dropped with its rest, which is
-// skipped when it comes late. Called with nothing pending, it ends such skipping; inside a
-// bracketed paste, it ends the paste.
+// No more bytes came in time: a pending lone Esc is the Esc key, Esc and one character other than
+// "[" and "O" an Alt key, a lone meta byte of q (0xF1, 0xD1) Alt-Q. The start of a control
+// sequence (Esc [ or Esc O and what came after them) is no key. It and a lone Esc stay pending as
+// a late head: a later "[" or "O" after the Esc, and whatever the control sequence's rest then
+// is, are dropped with it. Anything else pending is dropped. Called again, it drops a late head
+// or ends the skipping of an over-long sequence's rest; inside a bracketed paste, it ends the
+// paste.
 void DecodeTimeout(KeyDecoder& decoder, std::vector<PcKey>& keys);
-// True while the decoder waits for the rest of a sequence, which DecodeTimeout then settles.
+// True while the decoder waits for the rest of a sequence within the wait for an Esc, which
+// DecodeTimeout then settles.
+inline bool WaitsForRest(const KeyDecoder& decoder) {
+  return !decoder.pending.empty() && !decoder.late;
+}
+// True while the decoder waits for anything: the rest of a sequence, or the late rest of one
+// whose wait ran out, which a second DecodeTimeout drops.
 inline bool DecoderPending(const KeyDecoder& decoder) {
   return !decoder.pending.empty() || decoder.skipping != KeyDecoder::Skip::kNothing;
 }

@@ -1,8 +1,10 @@
 // Picking a pilot by arrows and letters, loading its record and names, and the skipped reload.
 #include <string>
+#include <vector>
 
 #include "ace_fixture.h"
 #include "core/grid.h"
+#include "core/keys.h"
 
 namespace ace_test {
 namespace {
@@ -224,6 +226,38 @@ TEST_F(AceTest, EditChangesExactlyOneByteOfTheFile) {
   EXPECT_EQ(ScreenText(3, 35, 37), " 3F");
   // Offsets below 20 are echoed on row 1 as characters.
   EXPECT_EQ(ScreenText(1, 12, 12), "?");
+}
+
+// Keys dropped as a paste are told on row 22 in value entry (over the change message, which comes
+// back with the next key) and in the picker; the grid reads on without a word.
+TEST_F(AceTest, DroppedKeysAreToldInValueEntryAndThePickerOnly) {
+  WriteBytes("ACE.DAT", StandardAceFile());
+  std::string notice(core::kDropNotice);
+  notice.resize(80, ' ');
+  std::vector<std::string> row22;  // what row 22 held at each look
+  const auto look = [&row22] {
+    platform::ScriptAction([&row22] { row22.push_back(ScreenText(22)); });
+  };
+  Keys("V\r{Right*9}\r3f\r{Dropped}");
+  look();  // 0: value entry, keys dropped
+  Keys("\b");
+  look();  // 1: the next key
+  Keys("\x1b{Dropped}");
+  look();  // 2: the grid, keys dropped
+  Keys("L{Dropped}");
+  look();  // 3: the picker, keys dropped
+  Keys("{Down}");
+  look();  // 4: the next key
+  ASSERT_TRUE(Run().exhausted);
+
+  ASSERT_EQ(row22.size(), 5u);
+  const std::string message = "Offset 010 changed from 0A to 3F";
+  EXPECT_EQ(row22[0], notice);
+  EXPECT_EQ(row22[1].substr(0, message.size()), message);
+  EXPECT_EQ(row22[2], std::string(80, ' '));
+  EXPECT_EQ(row22[3], notice);
+  EXPECT_EQ(row22[4], std::string(80, ' '));
+  EXPECT_EQ(ReadBytes("ACE.DAT")[2 * kRecordLength + 10], 0x3F);
 }
 
 TEST_F(AceTest, AltQInFirstPickEndsWithoutTouchingTheDataFile) {

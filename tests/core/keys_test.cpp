@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/colors.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/script/script.h"
@@ -77,6 +80,81 @@ TEST_F(KeysTest, KeysTypedBeforeTheCallAreDiscarded) {
 TEST_F(KeysTest, WaitingForAKeyTheScriptDoesNotHoldEndsTheRun) {
   const auto outcome = platform::RunScripted([] { ReadKeyToken(); });
   EXPECT_TRUE(outcome.exhausted);
+}
+
+// Row 22 as the player last saw it: a message in two colors.
+void DrawMessageRow() {
+  platform::SetColors(core::LabelColor, core::BackgroundColor);
+  platform::SetCursor(22, 1);
+  platform::WriteText("Offset 005 changed from ");
+  platform::SetColors(core::HighlightColor, core::GridColor);
+  platform::WriteText("26");
+}
+
+std::string NoticeRow() {
+  std::string row(core::kDropNotice);
+  row.resize(80, ' ');
+  return row;
+}
+
+TEST_F(KeysTest, DroppedKeysAreToldOnRow22UntilTheNextKey) {
+  struct CursorCase {
+    const char* name;
+    int row;
+    int column;  // 81: a line end pending after column 80
+  };
+  const CursorCase cases[] = {{"cursor in the prompt", 23, 22}, {"line end pending", 20, 81}};
+  for (const CursorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ScriptReset();
+    DrawMessageRow();
+    if (c.column > 80) {
+      platform::SetCursor(c.row, 1);
+      platform::WriteText(std::string(80, '-'));
+    } else {
+      platform::SetCursor(c.row, c.column);
+    }
+    platform::SetColors(4, 2);
+    const platform::ConsoleState before = platform::Console();
+    Keys("{Dropped}");
+    std::string inConsole;
+    std::string presented;  // the frame shown while the wait goes on
+    platform::ScriptAction([&] {
+      inConsole = platform::RowText(22);
+      for (int col = 1; col <= 80; ++col)
+        presented += static_cast<char>(platform::ScriptShown().cells[21][col - 1].code);
+      EXPECT_TRUE(testing_support::ColorsAre(22, 1, 80, core::LabelColor, core::BackgroundColor));
+      EXPECT_EQ(platform::Console().row, c.row);
+      EXPECT_EQ(platform::Console().column, c.column);
+    });
+    Keys("{Dropped}x");
+    std::string token;
+    platform::RunScripted(
+        [&] { token = ReadKeyToken(platform::CursorKeys::kMayWrite, core::DropNotice::kShown); });
+    EXPECT_EQ(token, "X");
+    EXPECT_EQ(inConsole, NoticeRow());
+    EXPECT_EQ(presented, NoticeRow());
+    const platform::ConsoleState& after = platform::Console();
+    for (int col = 0; col < 80; ++col)
+      EXPECT_EQ(after.cells[21][col], before.cells[21][col]) << col;
+    EXPECT_EQ(after.row, before.row);
+    EXPECT_EQ(after.column, before.column);
+    EXPECT_EQ(after.fg, before.fg);
+    EXPECT_EQ(after.bg, before.bg);
+  }
+}
+
+TEST_F(KeysTest, DroppedKeysLeaveRow22AloneWhereTheReaderIsSilent) {
+  DrawMessageRow();
+  const std::string before = platform::RowText(22);
+  Keys("{Dropped}");
+  std::string during;
+  platform::ScriptAction([&] { during = platform::RowText(22); });
+  Keys("\r");
+  std::string token;
+  platform::RunScripted([&] { token = ReadKeyToken(platform::CursorKeys::kOnlyMove); });
+  EXPECT_EQ(token, "\r");
+  EXPECT_EQ(during, before);
 }
 
 TEST_F(KeysTest, NormalisationCutsOnlyTokensThatBeginWithK) {

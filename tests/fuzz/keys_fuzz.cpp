@@ -1,9 +1,14 @@
 // Arbitrary byte streams from the terminal into the key decoder: every key it yields has the form
 // ReadKey gives, nothing stays pending beyond one sequence, and cutting the stream into pieces
 // changes nothing as long as no timeout falls between them; through the key reader, acting at
-// once on arrows only adds arrows and Alt-Q.
+// once on arrows only adds arrows and Alt-Q. And every sequence the decoder knows, split at every
+// point and at points the input picks, with its pieces as late as the input says within the
+// bound for a late rest, gives its key or nothing: no tail of it is ever a key of its own, and
+// the keys typed before and after it stay.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -36,6 +41,7 @@ KeyDecoder WithTerminalSequences() {
 
 void CheckKeys(const std::vector<PcKey>& keys) {
   for (const PcKey& key : keys) {
+    if (key == platform::kKeysDropped) continue;
     // An ordinary key is a code page 437 code other than 0 (Ctrl-@ is extended code 3); an
     // extended key a code of one byte.
     const bool plain = !key.extended && key.code > 0 && key.code < 256;
@@ -68,8 +74,158 @@ std::vector<PcKey> ReadThroughKeyReader(std::string_view stream, std::size_t pie
   if (platform::terminal::ReaderDeadline(reader) != std::numeric_limits<double>::infinity())
     fuzz_support::Broken("the reader still waits after time ran on");
   CheckKeys(typed);
-  if (typed.size() > pieceCount) fuzz_support::Broken("more keys than runs");
-  return typed;
+  // The keys, and apart from them the notes of a drop: at most one for each run.
+  std::vector<PcKey> keys;
+  std::copy_if(typed.begin(), typed.end(), std::back_inserter(keys),
+               [](const PcKey& key) { return key != platform::kKeysDropped; });
+  if (keys.size() > pieceCount) fuzz_support::Broken("more keys than runs");
+  if (typed.size() - keys.size() > pieceCount) fuzz_support::Broken("more notes than runs");
+  return keys;
+}
+
+// Every sequence the decoder knows as a key: its built-in forms, with the modifiers they take,
+// and those of the terminal description.
+const std::vector<std::string>& KnownSequences() {
+  static const std::vector<std::string> sequences = [] {
+    const std::string csi = "\x1b[";
+    const std::string ss3 = "\x1bO";
+    std::vector<std::string> all;
+    for (const char final : std::string_view("ABCDHFPQRS")) {
+      all.push_back(csi + final);
+      all.push_back(ss3 + final);
+      for (int m = 2; m <= 16; ++m) {
+        all.push_back(csi + "1;" + std::to_string(m) + final);
+        all.push_back(ss3 + std::to_string(m) + final);
+      }
+    }
+    for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24}) {
+      const std::string number = std::to_string(n);
+      for (const char end : std::string_view("~^$@")) all.push_back(csi + number + end);
+      for (int m = 2; m <= 16; ++m) all.push_back(csi + number + ";" + std::to_string(m) + "~");
+    }
+    for (const char final : std::string_view("Zabcd")) all.push_back(csi + final);
+    for (const char final : std::string_view("ABCDE")) all.push_back(csi + "[" + final);
+    for (char final = 'j'; final <= 'y'; ++final) all.push_back(ss3 + final);
+    for (const char final : std::string_view("MXabcd")) all.push_back(ss3 + final);
+    for (const auto& entry : WithTerminalSequences().known) all.push_back(entry.first);
+    return all;
+  }();
+  return sequences;
+}
+
+struct Piece {
+  double ms;
+  std::string bytes;
+};
+
+// The keys a key reader gives for pieces that come at their times, with time running on to each
+// deadline before the next piece, and on after the last.
+std::vector<PcKey> KeysOfPieces(const std::vector<Piece>& pieces, bool atOnce) {
+  platform::terminal::KeyReader reader;
+  reader.decoder = WithTerminalSequences();
+  reader.cursorKeysAtOnce = atOnce;
+  std::vector<PcKey> keys;
+  const auto runOn = [&](double until) {
+    for (int step = 0; step < 16; ++step) {
+      const double deadline = platform::terminal::ReaderDeadline(reader);
+      if (deadline >= until) return;
+      platform::terminal::ReadTime(reader, deadline, keys);
+    }
+    fuzz_support::Broken("a deadline that does not move on");
+  };
+  for (const Piece& piece : pieces) {
+    runOn(piece.ms);
+    platform::terminal::ReadBytes(reader, piece.bytes, piece.ms, keys);
+  }
+  runOn(std::numeric_limits<double>::infinity());
+  return keys;
+}
+
+std::string Shown(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) text += c == '\x1b' ? std::string("ESC") : std::string(1, c);
+  return text;
+}
+
+// An "a" typed alone, then the sequence from 100 ms in pieces cut at cuts (ascending), each
+// piece gaps[i] ms after the one before, then Enter enterAfterMs after the run gap. The keys are
+// the "a", the sequence's key where it came whole within the wait for an Esc, else nothing but
+// the Esc of a lone Esc that the wait gave as the key, and the Enter.
+void CheckSplit(const std::string& sequence, const std::vector<std::size_t>& cuts,
+                const std::vector<double>& gaps, double enterAfterMs) {
+  using platform::CharKey;
+  std::vector<PcKey> whole;
+  KeyDecoder decoder = WithTerminalSequences();
+  platform::terminal::DecodeBytes(decoder, sequence, whole);
+  platform::terminal::DecodeTimeout(decoder, whole);
+  if (whole.size() != 1) fuzz_support::Broken("a known sequence is no key: " + Shown(sequence));
+
+  constexpr double kStart = 100;
+  std::vector<Piece> pieces = {{0, "a"}};
+  double at = kStart;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    pieces.push_back({at, sequence.substr(from, cuts[i] - from)});
+    from = cuts[i];
+    at += gaps[i];
+  }
+  pieces.push_back({at, sequence.substr(from)});
+  pieces.push_back({at + platform::terminal::kRunGapMs + enterAfterMs, "\r"});
+
+  std::vector<PcKey> expected = {CharKey('a')};
+  if (at - kStart < platform::terminal::kEscapeWaitMs) {
+    expected.push_back(whole.front());
+  } else if (!cuts.empty() && cuts.front() == 1 &&
+             gaps.front() >= platform::terminal::kEscapeWaitMs) {
+    expected.push_back(CharKey(platform::kCharEsc));
+  }
+  expected.push_back(CharKey('\r'));
+  for (const bool atOnce : {false, true}) {
+    if (KeysOfPieces(pieces, atOnce) == expected) continue;
+    std::string split;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      split +=
+          " [" + std::to_string(static_cast<int>(pieces[i].ms)) + " ms] " + Shown(pieces[i].bytes);
+    }
+    fuzz_support::Broken(std::string(atOnce ? "arrows only move" : "value entry") +
+                         ": a split key gave other keys:" + split);
+  }
+}
+
+// The bytes of an input taken one after another, from the start again once used up.
+struct Draw {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+  unsigned Next() { return data[at++ % size]; }
+  unsigned Next16() { return Next() | (Next() << 8); }
+};
+
+// The sequence the input picks, split at each point in turn, and then at the points it picks;
+// every delay within the bound for a late rest.
+void CheckSplitsOfAKnownSequence(Draw draw) {
+  const std::vector<std::string>& known = KnownSequences();
+  const std::string& sequence = known[draw.Next16() % known.size()];
+  // The last piece comes before the late rest's bound runs out: the wait for an Esc and the bound.
+  const unsigned within =
+      static_cast<unsigned>(platform::terminal::kEscapeWaitMs + platform::terminal::kLateRestMs) -
+      1;
+  const double gap = draw.Next16() % (within + 1);
+  const double enterAfter = draw.Next16() % 3000;
+  for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
+    CheckSplit(sequence, {cut}, {gap}, enterAfter);
+  }
+  std::vector<std::size_t> cuts;
+  std::vector<double> gaps;
+  unsigned left = within;
+  for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
+    if ((draw.Next() & 1) == 0) continue;
+    const unsigned g = std::min(draw.Next16() % (within + 1), left);
+    left -= g;
+    cuts.push_back(cut);
+    gaps.push_back(g);
+  }
+  CheckSplit(sequence, cuts, gaps, enterAfter);
 }
 
 }  // namespace
@@ -84,8 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::terminal::DecodeBytes(whole, stream, wholeKeys);
   if (whole.pending.size() > kMostPending) fuzz_support::Broken("pending grew without bound");
   platform::terminal::DecodeTimeout(whole, wholeKeys);
-  if (!whole.pending.empty()) fuzz_support::Broken("pending after timeout");
-  // A second wait ends the skipping of a late rest and any paste.
+  if (platform::terminal::WaitsForRest(whole)) fuzz_support::Broken("pending after timeout");
+  // A second wait drops a late head, and ends the skipping of a late rest and any paste.
   platform::terminal::DecodeTimeout(whole, wholeKeys);
   if (platform::terminal::DecoderPending(whole) || whole.pasting)
     fuzz_support::Broken("pending after two timeouts");
@@ -119,5 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (matched != typed.size()) fuzz_support::Broken("acting at once lost a typed key");
+
+  CheckSplitsOfAKnownSequence({data, size});
   return 0;
 }

@@ -84,7 +84,8 @@ struct Key {
 };
 
 // 256 keys, weighted toward what the editor acts on: arrows, hex digits, Enter, Esc, Tab, "L",
-// picker letters, Backspace, Shift-Tab, the control codes the prompt treats as moves, Alt-Q.
+// picker letters, Backspace, Shift-Tab, the control codes the prompt treats as moves, Alt-Q, and
+// the note of keys dropped as a paste.
 std::vector<Key> BuildKeyTable() {
   std::vector<Key> table;
   auto add = [&](Key key, int weight) {
@@ -104,6 +105,7 @@ std::vector<Key> BuildKeyTable() {
   for (int code : {kCtrlA, kCtrlB, kCtrlC, kCtrlD}) add({false, code}, 2);
   add({true, kKeyAltQ}, 1);
   add({true, kKeyF1}, 1);
+  add({true, platform::kNoteKeysDropped}, 2);  // keys dropped as a paste: the notice on row 22
   for (int c = 32; table.size() < 256; c = c == 126 ? 32 : c + 1) add({false, c}, 1);
   return table;
 }

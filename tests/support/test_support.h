@@ -145,6 +145,7 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"CtrlEnd", platform::kKeyCtrlEnd},
     {"CtrlPageUp", platform::kKeyCtrlPageUp},
     {"CtrlPageDown", platform::kKeyCtrlPageDown},
+    {"Dropped", platform::kNoteKeysDropped},  // no key: the note that keys were dropped
 };
 
 // The one way the tests script key presses. Every character of keys is one press of that key

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -22,11 +23,18 @@ Key Ext(int code) {
   return Key{'\0', static_cast<char>(code)};
 }
 
+// The note that keys were dropped, as the cases name it.
+const Key kDropped = "(dropped)";
+
 std::vector<Key> Names(const std::vector<PcKey>& keys) {
   std::vector<Key> names;
   names.reserve(keys.size());
   for (const PcKey& key : keys) {
-    names.push_back(key.extended ? Ext(key.code) : Key(1, static_cast<char>(key.code)));
+    if (key == platform::kKeysDropped) {
+      names.push_back(kDropped);
+    } else {
+      names.push_back(key.extended ? Ext(key.code) : Key(1, static_cast<char>(key.code)));
+    }
   }
   return names;
 }
@@ -96,7 +104,12 @@ TEST(KeyDecoder, MapsTerminalKeysToPcCodes) {
       {"backspace as 127 and as 8", "\x7f\x08", {"\x08", "\x08"}},
       {"tab, ctrl letters", "\t\x01\x03\x1a", {"\t", "\x01", "\x03", "\x1a"}},
       {"ctrl-@", std::string(1, '\0'), {Ext(3)}},
-      {"keypad digits in application mode", "\x1bOx\x1bOp", {"8", "0"}},
+      {"keypad 8 2 4 6 in application mode are the arrows",
+       "\x1bOx\x1bOr\x1bOt\x1bOv",
+       {Ext(kKeyUp), Ext(kKeyDown), Ext(kKeyLeft), Ext(kKeyRight)}},
+      {"the other keypad digits in application mode",
+       "\x1bOp\x1bOq\x1bOs\x1bOu\x1bOw\x1bOy",
+       {"0", "1", "3", "5", "7", "9"}},
       {"esc twice", "\x1b\x1b", {"\x1b", "\x1b"}},
       {"esc before a control key stays two keys", "\x1b\x01", {"\x1b", "\x01"}},
       {"utf-8 letter of the code page", "\xc3\xa9", {"\x82"}},
@@ -119,9 +132,9 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
   std::vector<PcKey> keys;
   platform::terminal::DecodeTimeout(decoder, keys);
   EXPECT_EQ(Names(keys), std::vector<Key>{"\x1b"});
-  EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
   // A q that comes after the wait is a plain q, not Alt-Q.
   EXPECT_EQ(Decode(decoder, "q"), std::vector<Key>{"q"});
+  EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
@@ -159,6 +172,8 @@ TEST(KeyDecoder, LongSequencesDecodeAlikeWhereverReadsSplitThem) {
       {"over-long intermediates", "\x1b[1" + std::string(40, ' ') + "~q", {"q"}},
       {"over-long SS3 digits", "\x1bO" + std::string(40, '4') + "Pq", {"q"}},
       {"over-long and broken: the odd byte stays", "\x1b[" + std::string(40, '1') + "\r", {"\r"}},
+      {"over-long SS3 and broken", "\x1bO" + std::string(40, '4') + "\r", {"\r"}},
+      {"SS3 broken by Esc", "\x1bO5\x1b[A", {Ext(kKeyUp)}},
       {"a parameter after an intermediate", "\x1b[1 5~q", {"q"}},
   };
   for (const KeyCase& c : cases) {
@@ -174,41 +189,57 @@ TEST(KeyDecoder, LongSequencesDecodeAlikeWhereverReadsSplitThem) {
   }
 }
 
-TEST(KeyDecoder, TimeoutSettlesWhatLooksLikeASequenceStart) {
-  struct StartCase {
+// What the wait settles, and what then becomes of the rest of the sequence when it comes late:
+// dropped with its head, while a key typed after it, or a control key in its place, stays a key.
+TEST(KeyDecoder, TheLateRestOfASequenceIsDroppedWithItsHead) {
+  struct HeadCase {
     const char* name;
-    std::string bytes;
-    std::vector<Key> keys;
-    bool restSkipped;  // taken as the start of a sequence: its late rest is no key
+    std::string head;
+    std::vector<Key> atTimeout;  // what the wait settles
+    std::string rest;            // the rest of a sequence the head begins, then a typed "x"
   };
-  const StartCase cases[] = {
-      {"alt-O looks like SS3", "\x1bO", {Ext(24)}, false},
-      {"alt-[ looks like CSI", "\x1b[", {Ext(26)}, false},
-      {"a cut-off sequence", "\x1b[1;5", {}, true},
-      {"a cut-off SS3 with a modifier", "\x1bO5", {}, true},
-      // Already skipped as it came: the wait ends it (KeyReader waits for the bound first).
-      {"a cut-off over-long sequence", "\x1b[" + std::string(40, '1'), {}, false},
+  const HeadCase cases[] = {
+      {"a lone Esc is the Esc key, and then the head of a split arrow", "\x1b", {"\x1b"}, "[Ax"},
+      {"the Esc of a split SS3 arrow", "\x1b", {"\x1b"}, "ODx"},
+      {"Esc [ is no key (no Alt-[)", "\x1b[", {}, "Ax"},
+      {"Esc O is no key (no Alt-O)", "\x1bO", {}, "Dx"},
+      {"Esc [ before the Linux console's F1", "\x1b[", {}, "[Ax"},
+      {"Esc [ [", "\x1b[[", {}, "Ax"},
+      {"a cut-off sequence", "\x1b[1;5", {}, "Cx"},
+      {"a cut-off SS3 with a modifier", "\x1bO5", {}, "Cx"},
+      {"a cut-off tilde key", "\x1b[2", {}, "4;5~x"},
+      {"a cut-off paste start begins the paste", "\x1b[20", {}, "0~41\x1b[201~x"},
   };
-  for (const StartCase& c : cases) {
+  for (const HeadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    KeyDecoder decoder;
-    EXPECT_TRUE(Decode(decoder, c.bytes).empty());
-    EXPECT_TRUE(platform::terminal::DecoderPending(decoder));
-    std::vector<PcKey> keys;
-    platform::terminal::DecodeTimeout(decoder, keys);
-    EXPECT_EQ(Names(keys), c.keys);
-    EXPECT_EQ(platform::terminal::DecoderPending(decoder), c.restSkipped);
-    // What comes after the wait: the rest of the sequence, dropped, or typed keys.
-    if (c.restSkipped) {
-      EXPECT_EQ(Decode(decoder, "5~x"), std::vector<Key>{"x"});
-      // A second wait with nothing pending ends the skipping: a digit is a digit again.
-      EXPECT_TRUE(Decode(decoder, "\x1b[2").empty());
+    // The rest and a typed key; Enter, or another arrow, in the rest's place.
+    const std::pair<std::string, std::vector<Key>> afters[] = {
+        {c.rest, {"x"}}, {"\r", {"\r"}}, {"\x1b[B", {Ext(kKeyDown)}}};
+    for (const auto& [after, typed] : afters) {
+      SCOPED_TRACE("after it: " + after.substr(1));
+      KeyDecoder decoder;
+      EXPECT_TRUE(Decode(decoder, c.head).empty());
+      std::vector<PcKey> keys;
       platform::terminal::DecodeTimeout(decoder, keys);
-      platform::terminal::DecodeTimeout(decoder, keys);
+      EXPECT_EQ(Names(keys), c.atTimeout);
+      EXPECT_EQ(Decode(decoder, after), typed);
       EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
     }
+    // Once the bound for the rest has passed (a second wait), what comes is typed.
+    KeyDecoder decoder;
+    Decode(decoder, c.head);
+    std::vector<PcKey> keys;
+    platform::terminal::DecodeTimeout(decoder, keys);
+    platform::terminal::DecodeTimeout(decoder, keys);
+    EXPECT_FALSE(platform::terminal::DecoderPending(decoder));
     EXPECT_EQ(Decode(decoder, "5~"), (std::vector<Key>{"5", "~"}));
   }
+  // An over-long sequence is skipped as it comes, and its rest when it comes (KeyReader waits for
+  // the bound before it lets the decoder's wait end the skipping).
+  KeyDecoder decoder;
+  EXPECT_TRUE(Decode(decoder, "\x1b[" + std::string(40, '1')).empty());
+  EXPECT_TRUE(platform::terminal::DecoderPending(decoder));
+  EXPECT_EQ(Decode(decoder, "5~x"), std::vector<Key>{"x"});
 }
 
 TEST(KeyDecoder, MetaFormsOfQAreAltQ) {
@@ -280,28 +311,41 @@ TEST(KeyReader, OnlyKeysTypedAloneAct) {
        {{0, "\x1bOB"}, {25, "\x1bOB"}, {50, "\x1bOB"}},
        {Ext(kKeyDown), Ext(kKeyDown), Ext(kKeyDown)}},
       {"a lone Esc, Alt-Q", {{0, "\x1b"}, {100, "\x1bq"}}, {"\x1b", Ext(kKeyAltQ)}},
-      {"two keys in one read", {{0, "41"}}, {}},
-      {"keys 2 ms apart, one a read", {{0, "4"}, {2, "1"}, {4, "\r"}}, {}},
+      {"two keys in one read", {{0, "41"}}, {kDropped}},
+      {"keys 2 ms apart, one a read", {{0, "4"}, {2, "1"}, {4, "\r"}}, {kDropped}},
+      {"3, F and Enter 5 to 14 ms apart", {{0, "3"}, {5, "F"}, {19, "\r"}}, {kDropped}},
       {"a paste in 3 KB pieces every 10 ms, then a typed key",
        {{0, lines.substr(0, 1000)},
         {10, lines.substr(1000, 1000)},
         {20, lines.substr(2000)},
         {200, "4"}},
-       {"4"}},
-      {"a key typed 14 ms after a paste joins it", {{0, "41\r"}, {14, "4"}}, {}},
-      {"a bracketed paste of one key", {{0, "\x1b[200~4\x1b[201~"}}, {}},
+       {kDropped, "4"}},
+      {"a key typed 14 ms after a paste joins it", {{0, "41\r"}, {14, "4"}}, {kDropped}},
+      {"a bracketed paste of one key", {{0, "\x1b[200~4\x1b[201~"}}, {kDropped}},
       {"a bracketed paste whose end comes 500 ms later",
        {{0, "\x1b[200~41\r"}, {500, "41\r\x1b[201~"}, {700, "5"}},
-       {"5"}},
+       {kDropped, "5"}},
       {"a bracketed paste whose end is lost gives the keys back after its quiet time",
        {{0, "\x1b[200~41"}, {1100, "5"}},
-       {"5"}},
+       {kDropped, "5"}},
+      // A split key's rest is dropped however late it comes within the bound: 2 s after the
+      // wait for the Esc ran out.
       {"Ctrl-Left split for 60 ms", {{0, "\x1b[1;5"}, {60, "D"}, {200, "\r"}}, {"\r"}},
+      {"A, then an Up split after Esc [ for 100 ms",
+       {{0, "A"}, {100, "\x1b["}, {200, "A"}, {300, "\r"}},
+       {"A", "\r"}},
+      {"Right split after Esc [ for 1100 ms", {{0, "\x1b["}, {1100, "C"}, {1200, "\r"}}, {"\r"}},
+      {"SS3 Left split after Esc O for 1100 ms", {{0, "\x1bO"}, {1100, "D"}}, {}},
+      {"Ctrl-Right split after five bytes for 1100 ms", {{0, "\x1b[1;5"}, {1100, "C"}}, {}},
+      {"an arrow split after its Esc: the Esc acts, the rest does not",
+       {{0, "\x1b"}, {100, "["}, {1000, "A"}},
+       {"\x1b"}},
+      {"Esc, then a letter typed after it", {{0, "\x1b"}, {100, "u"}}, {"\x1b", "u"}},
       {"a split sequence's rest later than the bound is typed",
-       {{0, "\x1b[1;5"}, {1100, "D"}},
+       {{0, "\x1b[1;5"}, {2100, "D"}},
        {"D"}},
       {"a sequence that never ends gives the keyboard back",
-       {{0, "\x1b[1"}, {100, "1"}, {400, "2"}, {1200, "3"}},
+       {{0, "\x1b[1"}, {100, "1"}, {400, "2"}, {2100, "3"}},
        {"3"}},
   };
   for (const ReaderCase& c : cases) {
@@ -332,9 +376,36 @@ TEST(KeyReader, ALoneKeyWaitsOutTheRunGapAndDropRunDropsIt) {
   EXPECT_EQ(Names(keys), std::vector<Key>{Ext(kKeyUp)});
 }
 
-// Where the arrows only move, an arrow or Alt-Q that begins a run alone is given as it comes (the
-// time of its read), and a run it begins drops what follows; every other key still waits for the
-// end of its run. Each key given is named with the time it was given.
+// Keys read before the key reader was called are dropped without a note; a held arrow whose
+// repeat such a drop caught goes on moving, while any other run stays dropped, and a key that
+// joins it after the call is told.
+TEST(KeyReader, ADropBeforeTheCallIsSilentAndAHeldArrowGoesOn) {
+  using platform::terminal::ReadBytes;
+  for (const bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "arrows only move" : "value entry");
+    platform::terminal::KeyReader reader;
+    reader.cursorKeysAtOnce = atOnce;
+    std::vector<PcKey> keys;
+    ReadBytes(reader, "\x1b[B", 0, keys);
+    std::vector<PcKey> beforeTheCall;
+    ReadBytes(reader, "\x1b[B", 10, beforeTheCall);
+    platform::terminal::DropRun(reader);
+    ReadBytes(reader, "\x1b[B", 20, keys);
+    platform::terminal::ReadTime(reader, 100, keys);
+    EXPECT_EQ(Names(keys), atOnce ? (std::vector<Key>{Ext(kKeyDown), Ext(kKeyDown)})
+                                  : (std::vector<Key>{kDropped}));
+    keys.clear();
+    ReadBytes(reader, "4", 200, keys);
+    platform::terminal::DropRun(reader);
+    ReadBytes(reader, "1", 210, keys);
+    platform::terminal::ReadTime(reader, 300, keys);
+    EXPECT_EQ(Names(keys), std::vector<Key>{kDropped});
+  }
+}
+
+// Where the arrows only move, the first arrow or Alt-Q of each read is given as it comes (the time
+// of its read) while its run holds nothing else, and the rest of the read is dropped; every other
+// key still waits for the end of its run. Each key given is named with the time it was given.
 struct Given {
   double ms;
   Key key;
@@ -387,18 +458,27 @@ TEST(KeyReader, WhereArrowsOnlyMoveTheyActAtOnce) {
       {"an arrow split over two reads acts once whole",
        {{0, "\x1b["}, {2, "A"}},
        {{2, Ext(kKeyUp)}}},
-      {"an arrow and a digit in one read", {{0, "\x1b[C4"}}, {}},
+      {"an arrow and a digit in one read", {{0, "\x1b[C4"}}, {{0, kDropped}}},
       {"an arrow, then a paste 5 ms later: only the arrow",
        {{0, "\x1b[D"}, {5, "41\r41\r"}, {10, "\x1b[D"}, {100, "4"}},
-       {{0, Ext(kKeyLeft)}, {100 + kGap, "4"}}},
-      {"a second arrow 10 ms after the first is dropped",
-       {{0, "\x1b[D"}, {10, "\x1b[D"}},
-       {{0, Ext(kKeyLeft)}}},
+       {{0, Ext(kKeyLeft)}, {5, kDropped}, {100 + kGap, "4"}}},
+      {"a held arrow repeating every 10 ms moves on every repeat",
+       {{0, "\x1b[D"}, {10, "\x1b[D"}, {20, "\x1b[D"}, {30, "\x1b[D"}},
+       {{0, Ext(kKeyLeft)}, {10, Ext(kKeyLeft)}, {20, Ext(kKeyLeft)}, {30, Ext(kKeyLeft)}}},
+      {"three arrows in one read move once", {{0, "\x1b[A\x1bOA\x1b[A"}}, {{0, Ext(kKeyUp)}}},
+      {"arrows and Alt-Q in one read: the first acts",
+       {{0, "\x1b[B\x1bq"}, {5, "\x1bq\x1b[B"}},
+       {{0, Ext(kKeyDown)}, {5, Ext(kKeyAltQ)}}},
       {"a digit and Enter still wait for the end of their run",
        {{0, "4"}, {100, "\r"}},
        {{kGap, "4"}, {100 + kGap, "\r"}}},
-      {"a digit, then an arrow 5 ms later: the run is dropped", {{0, "4"}, {5, "\x1b[C"}}, {}},
-      {"an arrow in a bracketed paste", {{0, "\x1b[200~\x1b[C\x1b[201~"}}, {}},
+      {"a digit, then an arrow 5 ms later: the run is dropped",
+       {{0, "4"}, {5, "\x1b[C"}},
+       {{5, kDropped}}},
+      {"an arrow, then a digit 5 ms later, then arrows: only the first arrow",
+       {{0, "\x1b[C"}, {5, "4"}, {10, "\x1b[C"}},
+       {{0, Ext(kKeyRight)}, {5, kDropped}}},
+      {"an arrow in a bracketed paste", {{0, "\x1b[200~\x1b[C\x1b[201~"}}, {{0, kDropped}}},
   };
   for (const AtOnceCase& c : cases) {
     SCOPED_TRACE(c.name);

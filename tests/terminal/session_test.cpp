@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/terminal/signals.h"
@@ -118,8 +119,19 @@ class SessionTest : public ::testing::Test {
   Session session_;
 };
 
+// The wait gives the keys it takes and, for a burst it drops, the note that keys were dropped;
+// the first key after the notes is the one typed alone.
+std::vector<PcKey> KeysUpToOne(Session& session) {
+  std::vector<PcKey> got;
+  for (std::optional<PcKey> key; (key = platform::terminal::NextKey(session));) {
+    got.push_back(*key);
+    if (*key != platform::kKeysDropped) break;
+  }
+  return got;
+}
+
 TEST_F(SessionTest, KeysTypedBeforeTheCallAndBurstsAreDroppedAKeyAloneIsTaken) {
-  Type("a");  // typed before the call: dropped
+  Type("ab");  // typed before the call: dropped, without a note
   // A burst of two in one read, one of three reads 2 ms apart, then an arrow alone.
   // The burst's gaps must stay well under the run gap: on a machine too loaded to type them so,
   // the round proves nothing and is tried again.
@@ -127,13 +139,26 @@ TEST_F(SessionTest, KeysTypedBeforeTheCallAndBurstsAreDroppedAKeyAloneIsTaken) {
     std::vector<double> gaps;
     std::thread typist =
         TypeLater({{5, "41"}, {60, "4"}, {1, "1"}, {1, "\r"}, {60, "\x1b[A"}}, &gaps);
-    const std::optional<PcKey> key = platform::terminal::NextKey(session_);
+    const std::vector<PcKey> got = KeysUpToOne(session_);
     typist.join();
     if (gaps[2] > 8 || gaps[3] > 8) continue;
-    EXPECT_EQ(key, std::optional(ExtendedKey(platform::kKeyUp)));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), ExtendedKey(platform::kKeyUp));
+    // A note for each burst; the Enter may come after the wait for the key was called again, and
+    // is then told once more.
+    EXPECT_GE(got.size(), 3u);
+    EXPECT_LE(got.size(), 4u);
     return;
   }
   GTEST_SKIP() << "the machine was too loaded to type a burst";
+}
+
+TEST_F(SessionTest, ABurstTypedBeforeTheCallIsDroppedWithoutANote) {
+  Type("41\r");
+  std::thread typist = TypeLater({{60, "\x1b[A"}});
+  const std::vector<PcKey> got = KeysUpToOne(session_);
+  typist.join();
+  EXPECT_EQ(got, std::vector<PcKey>{ExtendedKey(platform::kKeyUp)});
 }
 
 TEST_F(SessionTest, AHangUpEndsTheWait) {

@@ -1182,6 +1182,7 @@ def case_paste(args, work):
             check(changed == 0, "%s: the paste changed %d bytes of ACE.DAT" % (name, changed),
                   pane.screen())
             pane.wait_text("Change from %s to .." % old)  # the prompt is still empty
+            pane.wait_text(DROP_NOTICE)
             # Keys typed one by one act: Esc leaves value entry, then a new value is written.
             pane.send("Escape")
             screen = pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "value entry to end")
@@ -1195,6 +1196,9 @@ def case_paste(args, work):
         changed = [i for i, (a, b) in enumerate(zip(before, file_bytes(data))) if a != b]
         check(len(changed) == 1, "%s: %d bytes changed in all, not the one typed" % (
             name, len(changed)))
+
+
+DROP_NOTICE = "Keys that came faster than typing were dropped: type them again"
 
 
 def leave_value_entry(pane):
@@ -1211,7 +1215,7 @@ def send_split_ctrl_left(pane):
 
 def case_split_sequence(args, work):
     # The late end of a sequence is no key: not a digit in value entry, not a letter in the
-    # picker. A lone Esc still ends value entry at once.
+    # picker, however late it comes within two seconds. A lone Esc still ends value entry at once.
     data = os.path.join(work, "ACE.DAT")
     before = file_bytes(data)
     pane = start_ace(args, work, "split")
@@ -1224,6 +1228,20 @@ def case_split_sequence(args, work):
               screen)
         pane.send("Enter")  # one digit: nothing is written, the cursor moves on
         pane.wait_text("Offset: 002")
+        check(file_bytes(data) == before, "value entry: a byte was written", pane.screen())
+        # Up cut after Esc [, its final A 1.1 s later: still one digit typed.
+        old = grid_cell(pane.screen(), 2)
+        pane.send("A")
+        pane.wait_text("Change from %s to A." % old)
+        pane.tmux("send-keys", "-t", "main", "-H", "1b", "5b")
+        time.sleep(1.1)
+        pane.send("A")
+        time.sleep(0.3)
+        screen = pane.screen()
+        check("Change from %s to A." % old in "\n".join(screen), "value entry: the late A typed",
+              screen)
+        pane.send("Enter")
+        pane.wait_text("Offset: 003")
         check(file_bytes(data) == before, "value entry: a byte was written", pane.screen())
         pane.send("Escape")
         pane.wait_for(lambda s: "ALT-Q - exit" in s[22], "Esc to end value entry", timeout=1.0)
@@ -1238,6 +1256,29 @@ def case_split_sequence(args, work):
         pane.send("Down")
         pane.wait_for(lambda s: s[26].startswith("record 2 "), "a move after it", rows=30)
         pane.quit("split sequence")
+    finally:
+        pane.close()
+
+
+def case_keypad_arrows(args, work):
+    # The keypad's 8, 2, 4 and 6, in the keypad mode the program selects, are the arrows in value
+    # entry too: they move and type no digit.
+    data = os.path.join(work, "ACE.DAT")
+    before = file_bytes(data)
+    pane = start_ace(args, work, "keypad")
+    try:
+        load_first_pilot(pane)
+        pane.send("Down")
+        pane.wait_text("Offset: 017")
+        for key, offset in (("KP8", 1), ("KP2", 17), ("KP4", 16), ("KP6", 17)):
+            pane.send("Enter")
+            pane.wait_text("Change from")
+            pane.send(key)
+            screen = pane.wait_text("Offset: %03d" % offset)
+            check(screen[22][18:20] == "..", "%s typed a digit" % key, screen)
+            leave_value_entry(pane)
+        check(file_bytes(data) == before, "a keypad key wrote a byte", pane.screen())
+        pane.quit("keypad arrows")
     finally:
         pane.close()
 
