@@ -216,6 +216,8 @@ std::string KeyTable(const ProgramFacts& facts) {
       {"Backspace", "", "remove the last digit", ""},
       {"Esc", "", "leave value entry", "back to the " + record},
       {"L", "open the list", "", ""},
+      {"G", "go to an offset", "", ""},
+      {"F", "find a byte value", "", ""},
       {"U", "undo a change", "", ""},
       {"Alt-Q", "quit", "", "quit"},
   };

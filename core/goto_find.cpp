@@ -55,7 +55,7 @@ std::optional<std::string> ReadField(std::string_view label, std::size_t width,
     platform::SetCursor(kPromptRow, column);
     platform::SetColors(HighlightColor);
     platform::WriteText(digits + std::string(width - digits.size(), '.') + " ");
-    const KeyToken token = ReadKeyToken();
+    const KeyToken token = ReadKeyToken(platform::CursorKeys::kMayWrite, DropNotice::kShown);
     if (token == kTokenEsc) return std::nullopt;
     if (token == kTokenEnter) {
       if (accept(digits)) return digits;
