@@ -257,23 +257,32 @@ std::string HelpText(const ProgramFacts& facts) {
          "Each change is first written to a journal in $XDG_STATE_HOME/kvq-editors\n"
          "(else ~/.local/state/kvq-editors). U in the grid takes back this run's changes,\n"
          "newest first.\n\n"
-         "  -R, --read-only  open the data file for reading only; nothing is written\n"
-         "  --history        list the journal's changes to " +
-         data + " in this folder\n" +
-         "  --undo[=N]       take back the newest change (N changes) not yet taken back\n" +
-         "  --compare OTHER  list each byte that differs between " + data +
-         " and OTHER;\n"
-         "                   status 0 when equal, 1 when they differ, 2 when unreadable\n"
-         "  --export[=all]   the records as CSV on stdout: a column per offset that the\n"
-         "                   description file names (=all: every offset), in decimal\n"
-         "  --import FILE    write the values of such a CSV table into " +
+         "  -R, --read-only       open the data file for reading only: nothing is written\n"
+         "  --history             list the journal's changes to " +
+         data + " here\n" +
+         "  --undo[=N]            take back the newest change (N changes) not taken back\n"
+         "  --descriptions[=all]  read " +
+         descriptions +
+         " as the editor does: the text\n"
+         "                        of each offset it names (=all: of every offset), then\n"
+         "                        each item the editor reads otherwise than a person may\n"
+         "  --compare OTHER       list each byte that differs from OTHER in " +
          data +
-         "\n"
-         "                   (with -R: list the changes as --history does, write nothing)\n\n" +
-         "--descriptions reads " + descriptions +
-         " as the editor does and prints the text of each\n"
-         "offset it names (of every offset with --descriptions=all), then a line for\n"
-         "each item the editor reads otherwise than a person may.\n\n" +
+         ":\n"
+         "                        status 0 equal, 1 different, 2 unreadable\n"
+         "  --export[=all]        the records as CSV on stdout: a column per offset the\n"
+         "                        description file names (=all: every offset)\n"
+         "  --import FILE         write the values of such a CSV table into " +
+         data +
+         ",\n"
+         "                        each change journaled (with -R: list, write nothing)\n"
+         "  -h, --help            this text\n"
+         "  -V, --version         the version\n\n"
+         "One action at a time: --history, --undo, --descriptions, --compare, --export\n"
+         "and --import each run instead of the editor and cannot go together. -R goes\n"
+         "with the editor and with every action but --undo; with --import it writes\n"
+         "nothing.\n"
+         "-h and -V win over everything else. No option may be given twice.\n\n" +
          KeyTable(facts) +
          "\n"
          "Exit status: 0 after Alt-Q, 1 after an error report, 2 for a wrong argument or\n"
