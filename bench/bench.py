@@ -2,7 +2,7 @@
 """Side-by-side benchmark of kvq-ace, the floor program and the terminal hex editors hexedit, bvi
 and dhex.
 
-Each program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color) on a copy of the same
+Each program runs in a pseudo-terminal of 80x25 (or --rows; TERM=xterm-256color) on a copy of the same
 synthetic ACE.DAT. Per program and round it measures start-up (spawn until the first full screen
 stays quiet, and the bytes written), idle CPU over 5 s, 1000 paced cursor moves and 100 one-byte
 edits (CPU per key, bytes per key, key-to-screen latency), peak memory (VmHWM), and, in ten
@@ -13,8 +13,10 @@ written after that key; the median of the ten). Programs run interleaved A B C D
 The floor (bench/floor.cpp, built as bench-floor) is raw mode, a 2000-byte first screen and one
 60-byte write per read of keys: what no editor can beat in the same harness.
 
-Usage: bench.py [--kvq-ace PATH] [--floor PATH] [--make-demo PATH] [--rounds N] [--moves N]
-                [--edits N] [--only NAME...]
+Usage: bench.py [--kvq-ace PATH] [--baseline PATH] [--floor PATH] [--make-demo PATH]
+                [--rounds N] [--moves N] [--edits N] [--rows N] [--only NAME...]
+--baseline runs a second kvq-ace build (say, before a change) as "baseline", interleaved with the
+others; --rows 27 shows kvq-ace's inspector rows below its screen.
 Missing peers among those run are installed with apt-get (Debian packages hexedit, bvi, dhex).
 """
 
@@ -44,6 +46,7 @@ NO_ANSWER = 0.5      # a key that changes nothing on screen
 # auto-repeat leave 25 ms or more. kvq-ace takes keys less than 15 ms apart as one burst (a
 # paste) and drops them, so keys sent as soon as the screen went quiet would be dropped.
 KEY_GAP = 0.030
+ROWS = 25  # the pseudo-terminal's rows (--rows); always 80 columns
 
 
 class Session:
@@ -57,10 +60,10 @@ class Session:
             # kvq-ace's change journal goes into the work folder (same disk as the data file),
             # never into the user's state folder.
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
-                              LINES="25", COLUMNS="80",
+                              LINES=str(ROWS), COLUMNS="80",
                               XDG_STATE_HOME=os.path.join(cwd, "state"))
             os.execvp(argv[0], argv)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, 80, 0, 0))
         os.kill(self.pid, signal.SIGWINCH)
         self.received = 0
         self.seen = b""
@@ -127,6 +130,8 @@ PROGRAMS = {
     "kvq-ace": {"argv": None, "ready": [b"\r"], "enter_edit": [b"\r"],
                 "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"],
                 "quit": [b"\x1bq"]},
+    # Another build of kvq-ace (--baseline), with the same keys.
+    "baseline": None,
     # The floor answers every key the same way and ends on Esc q; it writes no file.
     "floor": {"argv": None, "ready": [], "enter_edit": [],
               "edit": lambda v: [b"%X" % (v >> 4), b"%X" % (v & 15), b"\r"],
@@ -315,22 +320,30 @@ def median_of(rounds, key):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kvq-ace", default=os.path.join(ROOT, "build", "bin", "kvq-ace"))
+    parser.add_argument("--baseline", help="another kvq-ace build to run beside it")
     parser.add_argument("--floor", default=os.path.join(ROOT, "build", "bin", "bench-floor"))
     parser.add_argument("--make-demo", default=os.path.join(ROOT, "build", "bin", "make-demo"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--moves", type=int, default=1000)
     parser.add_argument("--edits", type=int, default=100)
+    parser.add_argument("--rows", type=int, default=25)
     parser.add_argument("--only", nargs="*", default=list(PROGRAMS))
     parser.add_argument("--json", help="also write every round's figures to this file")
     args = parser.parse_args()
+    global ROWS
+    ROWS = args.rows
     ensure_peers(args.only)
     PROGRAMS["kvq-ace"]["argv"] = [os.path.abspath(args.kvq_ace)]
+    if args.baseline:
+        PROGRAMS["baseline"] = dict(PROGRAMS["kvq-ace"], argv=[os.path.abspath(args.baseline)])
+    else:
+        del PROGRAMS["baseline"]
     PROGRAMS["floor"]["argv"] = [os.path.abspath(args.floor)]
     PROGRAMS["floor-waits"]["argv"] = [os.path.abspath(args.floor), "--waits"]
 
     folder = tempfile.mkdtemp(prefix="kvq-bench-data-")
     subprocess.run([args.make_demo, folder], check=True, stdout=subprocess.DEVNULL)
-    names = [n for n in PROGRAMS if n in args.only]
+    names = [n for n in PROGRAMS if n in args.only or n == "baseline"]
     rounds = {name: [] for name in names}
     for number in range(args.rounds):
         for name in names:
@@ -343,12 +356,19 @@ def main():
             json.dump(rounds, out, indent=1)
 
     medians = {n: {k: median_of(rounds[n], k) for k, _ in FIGURES} for n in names}
-    print("\nmedians over %d rounds" % args.rounds)
+    print("\nmedians over %d rounds, 80x%d" % (args.rounds, ROWS))
     print("%-46s" % "figure" + "".join("%12s" % n for n in names))
     for key, label in FIGURES:
         print("%-46s" % label + "".join(
             "%12.4g" % medians[n][key] if medians[n][key] is not None else "%12s" % "-"
             for n in names))
+    print("\nspread over the rounds (least-most)")
+    for key, label in FIGURES:
+        cells = []
+        for n in names:
+            values = [r[key] for r in rounds[n] if r.get(key) is not None]
+            cells.append("%.4g-%.4g" % (min(values), max(values)) if values else "-")
+        print("%-46s" % label + "".join("%20s" % c for c in cells))
     if "kvq-ace" in names:
         print("\nratio kvq-ace / peer")
         peers = [n for n in names if n != "kvq-ace"]
