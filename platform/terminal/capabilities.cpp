@@ -134,6 +134,10 @@ bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps) {
   caps.backColorErase = Flag("bce");
   caps.resetAttributes = TerminfoString("sgr0");
   caps.defaultColors = TerminfoString("op");
+  // "rep" as ECMA-48's REP: the character, then Esc [ count-1 b. The writer sends the sequence
+  // alone after a glyph of its own, which may take more than one byte.
+  const char* repeat = tigetstr("rep");
+  caps.repeatsLast = Usable(repeat) && Unpadded(tiparm(repeat, 'x', 5)) == "x\x1b[4b";
   caps.colors = colors;
   const bool usesAcs = FillGlyphs(utf8, caps);
   if (caps.resetAttributes.empty() || !Flag("msgr")) return false;

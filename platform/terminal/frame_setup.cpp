@@ -72,6 +72,11 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
     }
     w.glyphClass[code] = static_cast<std::uint8_t>(same);
     w.blankGlyph[code] = w.caps.glyph[code] == " " && !w.caps.glyphAcs[code];
+    // REP repeats the last character the terminal took. Only an ASCII glyph outside the line set:
+    // some terminals that have REP (tmux) repeat nothing after a character of several bytes.
+    const std::string& glyph = w.caps.glyph[code];
+    w.repeatable[code] = w.caps.repeatsLast && !w.caps.glyphAcs[code] && glyph.size() == 1 &&
+                         glyph[0] >= ' ' && glyph[0] < 127;
     w.usesAcs = w.usesAcs || w.caps.glyphAcs[code];
   }
   // Without "bce" a cleared screen has the terminal's own background, which only the writer's

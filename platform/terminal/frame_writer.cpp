@@ -225,6 +225,44 @@ bool ClearedRowEnd(FrameWriter& w, const Cell* before, const Look* cleared, cons
   return true;
 }
 
+// Appends the decimal digits of a positive number.
+void AppendNumber(std::string& out, int number) {
+  char digits[12];
+  int at = sizeof digits;
+  do {
+    digits[--at] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  out.append(digits + at, sizeof digits - static_cast<std::size_t>(at));
+}
+
+// After the cell at column c was written, repeats it with REP over the cells after it that show
+// alike, up to the last of them that needs writing, where that takes fewer bytes than the glyphs
+// of the cells that need it. Returns the last column so written (c where none).
+int RepeatCell(FrameWriter& w, const Cell* before, const Look* cleared, const Cell* cells, int c) {
+  const Cell& cell = cells[c];
+  if (!w.repeatable[cell.code]) return c;
+  int last = c;
+  std::size_t needed = 0;  // the bytes of the glyphs that need writing
+  for (int next = c + 1; next < kColumns && !IsOwn(cells[next]) && ShowAlike(w, cell, cells[next]);
+       ++next) {
+    if (NeedsWriting(w, before ? &before[next] : nullptr, cleared, cells[next])) {
+      last = next;
+      needed += w.caps.glyph[cell.code].size();
+    }
+  }
+  const int count = last - c;
+  const std::size_t repeatSize = count < 10 ? 4 : count < 100 ? 5 : 6;  // Esc [ count b
+  if (count == 0 || repeatSize >= needed) return c;
+  w.out += "\x1b[";
+  AppendNumber(w.out, count);
+  w.out += 'b';
+  w.state.sgrOpenAt = std::string::npos;
+  w.state.column = last + 1 < kColumns ? last + 1 : -1;
+  if (w.state.column < 0) w.state.row = -1;
+  return last;
+}
+
 // Writes the cells of row r that NeedsWriting finds (before is the row as shown, or null).
 void WriteRow(FrameWriter& w, const Cell* before, const Cell* cells, int r, const Look* cleared,
               bool canClearRowEnd) {
@@ -239,6 +277,7 @@ void WriteRow(FrameWriter& w, const Cell* before, const Cell* cells, int r, cons
     }
     ReachCell(w, cells, r, c);
     EmitCell(w, c, cell);
+    c = RepeatCell(w, before, cleared, cells, c);
   }
 }
 

@@ -56,6 +56,8 @@ struct Capabilities {                     // NOLINT(bugprone-reserved-identifier
   std::string reverse;        // "rev": shows the highlighted cell with ColorMode::kNone
   std::string exitReverse;    // ends reverse video alone ("rmso" where standout is "rev"); may be
                               // empty
+  // "rep" is ECMA-48's REP, Esc [ n b: the character written last shows n times more.
+  bool repeatsLast = false;
   std::string enterAcs, exitAcs;  // "smacs", "rmacs": needed when a glyph is line drawing
   std::string enableAcs;          // "enacs": designates the line-drawing set; may be empty
   ColorMode colors = ColorMode::kNone;
@@ -87,6 +89,7 @@ struct FrameWriter {
   Look looks[16][8];                  // by the cell's foreground and background
   std::uint8_t glyphClass[256] = {};  // the first code with the same glyph
   bool blankGlyph[256] = {};
+  bool repeatable[256] = {};   // REP may repeat the glyph: ASCII, not in the line set
   bool usesAcs = false;        // some glyph is in the line-drawing set
   bool erasesInColor = false;  // clearing gives the writer's looks their background
   bool resetEndsAcs = false;   // sgr0 also selects the normal character set

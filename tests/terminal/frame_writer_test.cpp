@@ -369,12 +369,68 @@ TEST(FrameWriter, WholeScreenTakesTheShorterWay) {
   }
 }
 
+// Where the terminal repeats the character written last (REP), a run of one ASCII glyph goes as
+// the glyph and the repeat, also over cells of the run that already show it. A run whose repeat
+// is no shorter (Esc [ 4 b for four letters) goes as it is, and so do glyphs of several bytes
+// (which some terminals with REP do not repeat) and of the line-drawing set.
+TEST(FrameWriter, RunsOfAnAsciiGlyphGoAsRepeats) {
+  Capabilities caps = XtermLike(ColorMode::kSixteen);
+  caps.repeatsLast = true;
+  auto writer = WriterFor(caps);
+  ModelTerminal terminal;
+  FrameCells shown;
+  Draw(EditorScreen{}, shown);
+  std::string rule;
+  for (int c = 0; c < kColumns; ++c) rule += "═";
+  const std::string& first =
+      platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow, kCursorColumn);
+  EXPECT_NE(first.find("\x1b[2;1H\x1b[94m" + rule + "\x1b[3;2H"), std::string::npos)
+      << Escaped(first);
+  terminal.Feed(first);
+  ExpectShows(terminal, caps, shown, kCursorRow, kCursorColumn);
+
+  std::string lines;
+  for (int c = 0; c < kColumns; ++c) lines += "─";
+  const struct {
+    const char* name;
+    int row, from, to;  // 0-based; the cells from..to-1
+    Cell cell;
+    std::string bytes;
+  } changes[] = {
+      // Columns 11 to 40 of the rule as "="; then 5 to 60, over the 30 that show it.
+      {"a run", 1, 10, 40, {'=', 9, 1}, "\x1b[2;11H\x1b[94;44m=\x1b[29b\x1b[23;64H"},
+      {"over cells that show it", 1, 4, 60, {'=', 9, 1}, "\x1b[2;5H=\x1b[55b\x1b[23;64H"},
+      {"too short to repeat", 21, 0, 4, {'x', 7, 1}, "\x1b[22;1H\x1b[37mxxxx\x1b[23;64H"},
+      {"six letters", 21, 0, 6, {'y', 7, 1}, "\x1b[22;1Hy\x1b[5b\x1b[23;64H"},
+      {"box glyphs", 1, 0, 80, {196, 9, 1}, "\x1b[2;1H\x1b[94m" + lines + "\x1b[23;64H"},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    FrameCells next;
+    std::memcpy(next, shown, sizeof next);
+    for (int c = change.from; c < change.to; ++c) next[change.row][c] = change.cell;
+    const std::string& bytes =
+        platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow, kCursorColumn);
+    EXPECT_EQ(Escaped(bytes), Escaped(change.bytes));
+    terminal.Feed(bytes);
+    ExpectShows(terminal, caps, next, kCursorRow, kCursorColumn);
+    std::memcpy(shown, next, sizeof shown);
+  }
+
+  Capabilities lineSet = XtermLike(ColorMode::kEight, false);
+  lineSet.repeatsLast = true;
+  Draw(EditorScreen{}, shown);
+  const std::string& drawn = platform::terminal::WriteFrame(*WriterFor(lineSet), nullptr, shown,
+                                                            kCursorRow, kCursorColumn);
+  EXPECT_NE(drawn.find("\x1b(0" + std::string(kColumns, 'q')), std::string::npos) << Escaped(drawn);
+}
+
 // Changes next at random: mostly a few cells, now and then hundreds or nearly all of them, or the
 // whole screen blanked in one color with a few cells on it. Most cells of a change share a look.
 void RandomChange(std::mt19937& random, FrameCells& next) {
   // Codes that stress the writer: blanks of three kinds, text, box glyphs of both line sets.
   static constexpr std::uint8_t kCodes[] = {32, 0, 255, 'A', '7', 205, 196, 179, 218, 219, 4, 1};
-  const unsigned kind = random() % 8;
+  const auto kind = static_cast<unsigned>(random() % 9);
   const unsigned fg = random() % 16;
   const unsigned bg = random() % 8;
   if (kind == 7) {
@@ -383,7 +439,16 @@ void RandomChange(std::mt19937& random, FrameCells& next) {
         cell = Cell{32, static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
     }
   }
-  const unsigned count = kind < 5 || kind == 7 ? static_cast<unsigned>(1 + random() % 6)
+  if (kind == 8) {  // a run of one glyph along a row, up to its end at times
+    Cell* row = next[random() % kRows];
+    const auto start = static_cast<unsigned>(random() % kColumns);
+    const unsigned end =
+        std::min<unsigned>(kColumns, start + 1 + static_cast<unsigned>(random() % 90));
+    const Cell run = {kCodes[random() % sizeof kCodes], static_cast<std::uint8_t>(fg),
+                      static_cast<std::uint8_t>(bg)};
+    for (unsigned c = start; c < end; ++c) row[c] = run;
+  }
+  const unsigned count = kind < 5 || kind >= 7 ? static_cast<unsigned>(1 + random() % 6)
                          : kind == 5           ? 400
                                                : 1800;
   for (unsigned i = 0; i < count; ++i) {
@@ -408,11 +473,17 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
       {"8 colors, line drawing", XtermLike(ColorMode::kEight, false)},
       {"16 colors, line drawing, no bce", XtermLike(ColorMode::kSixteen, false)},
       {"no color, no clearing", XtermLike(ColorMode::kNone, false)},
+      {"16 colors, repeats", XtermLike(ColorMode::kSixteen)},
+      {"no color, repeats, no clearing", XtermLike(ColorMode::kNone)},
+      {"8 colors, line drawing, repeats", XtermLike(ColorMode::kEight, false)},
   };
   variants[3].caps.resetAttributes = "\x1b(B\x1b[m";
   variants[4].caps.backColorErase = false;
   variants[5].caps.clearScreen.clear();
   variants[5].caps.clearToLineEnd.clear();
+  for (int i = 6; i < 9; ++i) variants[i].caps.repeatsLast = true;
+  variants[7].caps.clearScreen.clear();
+  variants[7].caps.clearToLineEnd.clear();
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
     auto writer = WriterFor(variant.caps);

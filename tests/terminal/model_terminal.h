@@ -63,6 +63,8 @@ struct ModelTerminal {
   int column = 0;
   bool pastEnd = false;
   bool designated = false;  // the line set is designated for the shift
+  std::string lastGlyph;    // the glyph the last byte completed; empty after anything else
+  std::string repeated;     // what REP repeats: the glyph just before the sequence
 
   void Sgr(std::string_view parameters) {
     std::size_t at = 0;
@@ -89,6 +91,13 @@ struct ModelTerminal {
     } while (at <= parameters.size());
   }
 
+  // REP, as the writer uses it: right after a glyph, never past the row's end.
+  void Repeat(std::string_view parameters) {
+    if (repeated.empty()) ADD_FAILURE() << "a repeat that follows no glyph";
+    const int count = parameters.empty() ? 1 : std::stoi(std::string(parameters));
+    for (int i = 0; i < count && !repeated.empty(); ++i) TakeGlyph(repeated);
+  }
+
   void Control(std::string_view parameters, char final) {
     if (final == 'm') {
       Sgr(parameters);
@@ -108,6 +117,8 @@ struct ModelTerminal {
       for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) cells[r][c] = Shown{" ", false, false, false, -1, pen.bg};
       }
+    } else if (final == 'b') {
+      Repeat(parameters);
     } else if (final == 'K' && parameters.empty()) {
       for (int c = column; c < columns; ++c)
         cells[row][c] = Shown{" ", false, false, false, -1, pen.bg};
@@ -150,6 +161,7 @@ struct ModelTerminal {
     }
     cells[row][column] = pen;
     cells[row][column].glyph = std::string(rest.substr(0, used));
+    lastGlyph = cells[row][column].glyph;
     if (++column == platform::kColumns) {
       column = platform::kColumns - 1;
       pastEnd = true;
@@ -163,10 +175,17 @@ struct ModelTerminal {
       if (rest[0] == '\x0e' || rest[0] == '\x0f') {  // shift into and out of the line set
         EXPECT_TRUE(designated || rest[0] == '\x0f') << "a shift before the designation";
         pen.acs = rest[0] == '\x0e';
+        lastGlyph.clear();
         ++at;
         continue;
       }
-      at += rest[0] == '\x1b' ? TakeSequence(rest) : TakeGlyph(rest);
+      if (rest[0] == '\x1b') {
+        repeated = std::move(lastGlyph);
+        lastGlyph.clear();
+        at += TakeSequence(rest);
+      } else {
+        at += TakeGlyph(rest);
+      }
     }
   }
 };
