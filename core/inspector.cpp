@@ -1,5 +1,8 @@
 #include "core/inspector.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "core/grid.h"
 #include "core/loop.h"
 #include "core/printed.h"
@@ -11,6 +14,125 @@ namespace core {
 namespace {
 
 constexpr std::size_t kLineWidth = 80;
+
+// The lines' pieces are appended to reused buffers without printf: they are formed at every
+// cursor move on a terminal that shows them.
+struct Number {
+  long long value = 0;
+  int base = 10;      // 10, or 16 in upper-case digits
+  int digits = 1;     // the fewest digits, zeros in front
+  int width = 0;      // the fewest characters, blanks in front
+  bool sign = false;  // a "+" in front of a value that is not negative
+};
+
+void Append(std::string& out, const Number& number) {
+  char digits[24];
+  const unsigned long long magnitude = number.value < 0
+                                           ? 0ULL - static_cast<unsigned long long>(number.value)
+                                           : static_cast<unsigned long long>(number.value);
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude, number.base);
+  const auto count = static_cast<int>(end - digits);
+  const int zeros = std::max(number.digits - count, 0);
+  const int signs = number.value < 0 || number.sign ? 1 : 0;
+  out.append(static_cast<std::size_t>(std::max(number.width - zeros - count - signs, 0)), ' ');
+  if (signs != 0) out += number.value < 0 ? '-' : '+';
+  out.append(static_cast<std::size_t>(zeros), '0');
+  for (const char* c = digits; c != end; ++c) {
+    out += *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
+  }
+}
+
+// "0x0517": at least four upper-case hexadecimal digits.
+void AppendHex(std::string& out, long long value) {
+  out += "0x";
+  Append(out, {value, 16, 4});
+}
+
+void AppendFileLine(std::string& out, const platform::FileFacts& facts) {
+  out += facts.Path;
+  out += "  ";
+  // Under -R nothing is created: a missing file reads as zeros.
+  if (!facts.Found && platform::ReadOnlyData()) {
+    out += "not found; -R creates nothing";
+  } else if (!facts.Found && facts.Creatable) {
+    out += "not found: a load or an edit creates it empty";
+  } else if (!facts.Found) {
+    out += "not found, and it cannot be created here";
+  } else if (!facts.Regular) {
+    out += "not a regular file";
+  } else {
+    Append(out, {static_cast<long long>(facts.Size)});
+    out += " bytes = ";
+    AppendHex(out, static_cast<long long>(facts.Size));
+    if (!facts.Readable) {
+      out += "  cannot be read";
+    } else if (!facts.Writable) {
+      out += "  read-only";
+    }
+  }
+}
+
+void AppendPlace(std::string& out, int recordBase, int offset, bool withDecimal) {
+  const long long place = static_cast<long long>(recordBase) + offset;
+  out += "at ";
+  AppendHex(out, place);
+  if (withDecimal) {
+    out += ' ';
+    Append(out, {place});
+  }
+  out += " = ";
+  AppendHex(out, static_cast<unsigned>(recordBase));
+  out += " + offset ";
+  Append(out, {offset, 10, 3});
+}
+
+void AppendFileAndPlace(std::string& out, const platform::FileFacts& facts, int recordBase,
+                        int offset) {
+  AppendFileLine(out, facts);
+  out += "  ";
+  const std::size_t file = out.size();
+  AppendPlace(out, recordBase, offset, true);
+  if (out.size() > kLineWidth) {
+    out.resize(file);
+    AppendPlace(out, recordBase, offset, false);
+  }
+}
+
+void AppendByte(std::string& out, std::uint8_t value) {
+  out += "u8 ";
+  Append(out, {value, 10, 1, 3});
+  out += "  s8 ";
+  Append(out, {static_cast<std::int8_t>(value), 10, 1, 4, true});
+  out += "  bin ";
+  for (int bit = 7; bit >= 0; --bit) out += (value >> bit) & 1 ? '1' : '0';
+  out += "  '";
+  out += static_cast<char>(value);
+  out += '\'';
+}
+
+void AppendWord(std::string& out, std::uint8_t low, std::optional<std::uint8_t> high,
+                WordMark mark) {
+  out += "le16 ";
+  if (!high) {
+    out += "--";
+    return;
+  }
+  const auto word = static_cast<std::uint16_t>(low | *high << 8);
+  Append(out, {word, 16, 4});
+  out += "h ";
+  Append(out, {word, 10, 1, 5});
+  out += ' ';
+  Append(out, {static_cast<std::int16_t>(word), 10, 1, 6, true});
+  if (mark == WordMark::kNextRecord) out += " (hi: next record)";
+  if (mark == WordMark::kPastTheFile) out += " (hi: past the file)";
+}
+
+// The two lines InspectCursor forms, kept from move to move.
+struct CursorLines {
+  std::string first;
+  std::string second;
+};
+CursorLines cursorLines;
 
 // The value of a cell's two hexadecimal characters; nothing for any other text.
 std::optional<std::uint8_t> CellValue(std::string_view text) {
@@ -50,53 +172,35 @@ WordMark NextByteMark(const EditorProfile& profile, const LoopState& state,
 // no facts of an older cursor place until the next key fills them.
 bool LinesShown() {
   if (platform::LinesBelowShown()) return true;
-  platform::SetLinesBelowScreen({}, {});
+  if (!platform::LineBelowScreen(0).empty() || !platform::LineBelowScreen(1).empty()) {
+    platform::SetLinesBelowScreen({}, {});
+  }
   return false;
 }
 
 }  // namespace
 
 std::string FileLine(const platform::FileFacts& facts) {
-  std::string line = facts.Path + "  ";
-  // Under -R nothing is created: a missing file reads as zeros.
-  if (!facts.Found && platform::ReadOnlyData()) return line + "not found; -R creates nothing";
-  if (!facts.Found && facts.Creatable)
-    return line + "not found: a load or an edit creates it empty";
-  if (!facts.Found) return line + "not found, and it cannot be created here";
-  if (!facts.Regular) return line + "not a regular file";
-  line += Printed("%lld bytes = 0x%04llX", static_cast<long long>(facts.Size),
-                  static_cast<unsigned long long>(facts.Size));
-  if (!facts.Readable) return line + "  cannot be read";
-  if (!facts.Writable) line += "  read-only";
+  std::string line;
+  AppendFileLine(line, facts);
   return line;
 }
 
 std::string PlaceText(int recordBase, int offset, bool withDecimal) {
-  const long long place = static_cast<long long>(recordBase) + offset;
-  if (!withDecimal) {
-    return Printed("at 0x%04llX = 0x%04X + offset %03d", place, static_cast<unsigned>(recordBase),
-                   offset);
-  }
-  return Printed("at 0x%04llX %lld = 0x%04X + offset %03d", place, place,
-                 static_cast<unsigned>(recordBase), offset);
+  std::string text;
+  AppendPlace(text, recordBase, offset, withDecimal);
+  return text;
 }
 
 std::string ByteText(std::uint8_t value) {
-  std::string bits;
-  for (int bit = 7; bit >= 0; --bit) bits += (value >> bit) & 1 ? '1' : '0';
-  return Printed("u8 %3u  s8 %+4d  bin %s  '", static_cast<unsigned>(value),
-                 static_cast<int>(static_cast<std::int8_t>(value)), bits.c_str()) +
-         static_cast<char>(value) + "'";
+  std::string text;
+  AppendByte(text, value);
+  return text;
 }
 
 std::string WordText(std::uint8_t low, std::optional<std::uint8_t> high, WordMark mark) {
-  if (!high) return "le16 --";
-  const auto word = static_cast<std::uint16_t>(low | *high << 8);
-  std::string text =
-      Printed("le16 %04Xh %5u %+6d", static_cast<unsigned>(word), static_cast<unsigned>(word),
-              static_cast<int>(static_cast<std::int16_t>(word)));
-  if (mark == WordMark::kNextRecord) text += " (hi: next record)";
-  if (mark == WordMark::kPastTheFile) text += " (hi: past the file)";
+  std::string text;
+  AppendWord(text, low, high, mark);
   return text;
 }
 
@@ -115,9 +219,8 @@ std::string SelectionLine(int entryIndex, int recordBase, int recordLength,
 }
 
 std::string FileAndPlaceLine(const platform::FileFacts& facts, int recordBase, int offset) {
-  const std::string file = FileLine(facts) + "  ";
-  std::string line = file + PlaceText(recordBase, offset, true);
-  if (line.size() > kLineWidth) line = file + PlaceText(recordBase, offset, false);
+  std::string line;
+  AppendFileAndPlace(line, facts, recordBase, offset);
   return line;
 }
 
@@ -125,12 +228,19 @@ void InspectCursor(const EditorProfile& profile, const LoopState& state) {
   if (!LinesShown()) return;
   const platform::FileFacts& facts = platform::KeptFileFactsOf(profile.WriteFileName);
   const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
-  std::string values = "--";
+  CursorLines& lines = cursorLines;
+  lines.first.clear();
+  AppendFileAndPlace(lines.first, facts, base, state.CursorOffset);
+  lines.second.clear();
   if (const std::optional<std::uint8_t> byte = CellValue(state.CellText)) {
-    values = ByteText(*byte) + "  " +
-             WordText(*byte, NextByte(profile, state, facts), NextByteMark(profile, state, facts));
+    AppendByte(lines.second, *byte);
+    lines.second += "  ";
+    AppendWord(lines.second, *byte, NextByte(profile, state, facts),
+               NextByteMark(profile, state, facts));
+  } else {
+    lines.second = "--";
   }
-  platform::SetLinesBelowScreen(FileAndPlaceLine(facts, base, state.CursorOffset), values);
+  platform::SetLinesBelowScreen(lines.first, lines.second);
 }
 
 void InspectSelection(std::string_view fileName, int entryIndex, int recordBase, int recordLength,
