@@ -92,9 +92,7 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   w.sgrReverse = IsSgr(w.caps.reverse);
   w.sgrExitReverse = IsSgr(w.caps.exitReverse);
   w.sgrDefaultColors = IsSgr(w.caps.defaultColors);
-  for (auto& row : w.cursorAt) {
-    for (std::string& text : row) text.clear();
-  }
+  for (auto& row : w.cursorAtKnown) row.reset();
   w.out.reserve(kOutReserve);
   w.spare.reserve(kOutReserve);
   w.spareWhole.reserve(kOutReserve);

@@ -33,10 +33,18 @@ const Look& LookOf(const FrameWriter& w, const Cell& cell) {
   return IsOwn(cell) || cell.fg == kOwnColors ? kDefaultLook : w.looks[cell.fg & 15][cell.bg & 7];
 }
 
-const std::string& CursorAt(FrameWriter& w, int row, int column) {
-  std::string& text = w.cursorAt[row][column];
-  if (text.empty()) w.caps.cursorAddress(row, column, text);
-  return text;
+std::string_view CursorAt(FrameWriter& w, int row, int column) {
+  CursorBytes& place = w.cursorAt[row][column];
+  if (!w.cursorAtKnown[row][column]) {
+    std::string& formed = w.cursorSpare;
+    formed.clear();
+    w.caps.cursorAddress(row, column, formed);
+    if (formed.size() > sizeof place.bytes) return formed;  // formed again at the next use
+    place.size = static_cast<std::uint8_t>(formed.size());
+    std::memcpy(place.bytes, formed.data(), formed.size());
+    w.cursorAtKnown[row][column] = true;
+  }
+  return {place.bytes, place.size};
 }
 
 // Appends a select-graphic sequence; one that directly follows another is merged into it, which
@@ -159,6 +167,11 @@ void ReachCell(FrameWriter& w, const Cell* cells, int row, int column) {
     const std::size_t moveSize = w.out.size() - start;
     w.out.resize(start);
     s = saved;
+    // Every cell written again takes a byte at least.
+    if (static_cast<std::size_t>(column - saved.column) >= moveSize) {
+      MoveTo(w, row, column);
+      return;
+    }
     for (int c = saved.column; c < column && w.out.size() - start < moveSize; ++c) {
       EmitCell(w, c, cells[c]);
     }
@@ -236,24 +249,20 @@ void AppendNumber(std::string& out, int number) {
   out.append(digits + at, sizeof digits - static_cast<std::size_t>(at));
 }
 
-// After the cell at column c was written, repeats it with REP over the cells after it that show
-// alike, up to the last of them that needs writing, where that takes fewer bytes than the glyphs
-// of the cells that need it. Returns the last column so written (c where none).
+// After the cell at column c was written, repeats it with REP over the cells after it that are
+// the same and need writing, where that takes fewer bytes than their glyphs. Returns the last
+// column so written (c where none).
 int RepeatCell(FrameWriter& w, const Cell* before, const Look* cleared, const Cell* cells, int c) {
   const Cell& cell = cells[c];
   if (!w.repeatable[cell.code]) return c;
   int last = c;
-  std::size_t needed = 0;  // the bytes of the glyphs that need writing
-  for (int next = c + 1; next < kColumns && !IsOwn(cells[next]) && ShowAlike(w, cell, cells[next]);
-       ++next) {
-    if (NeedsWriting(w, before ? &before[next] : nullptr, cleared, cells[next])) {
-      last = next;
-      needed += w.caps.glyph[cell.code].size();
-    }
+  while (last + 1 < kColumns && cells[last + 1] == cell &&
+         NeedsWriting(w, before ? &before[last + 1] : nullptr, cleared, cell)) {
+    ++last;
   }
-  const int count = last - c;
-  const std::size_t repeatSize = count < 10 ? 4 : count < 100 ? 5 : 6;  // Esc [ count b
-  if (count == 0 || repeatSize >= needed) return c;
+  const int count = last - c;                                   // each glyph a byte
+  const int repeatSize = count < 10 ? 4 : count < 100 ? 5 : 6;  // Esc [ count b
+  if (repeatSize >= count) return c;
   w.out += "\x1b[";
   AppendNumber(w.out, count);
   w.out += 'b';
@@ -263,13 +272,34 @@ int RepeatCell(FrameWriter& w, const Cell* before, const Look* cleared, const Ce
   return last;
 }
 
+// The first column from c on where the two rows differ, or kColumns; compared eight bytes at a
+// time, since most of a changed row is as it was.
+int NextDifference(const Cell* before, const Cell* cells, int c) {
+  const auto* a = reinterpret_cast<const unsigned char*>(before);
+  const auto* b = reinterpret_cast<const unsigned char*>(cells);
+  constexpr std::size_t kRowBytes = sizeof(Cell) * kColumns;
+  std::size_t at = sizeof(Cell) * static_cast<std::size_t>(c);
+  for (; at + 8 <= kRowBytes; at += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    if (x != y) break;
+  }
+  while (at < kRowBytes && a[at] == b[at]) ++at;
+  return static_cast<int>(at / sizeof(Cell));
+}
+
 // Writes the cells of row r that NeedsWriting finds (before is the row as shown, or null).
 void WriteRow(FrameWriter& w, const Cell* before, const Cell* cells, int r, const Look* cleared,
               bool canClearRowEnd) {
   int blankTail = -1;  // found when first needed
   for (int c = 0; c < kColumns; ++c) {
+    if (before) {
+      c = NextDifference(before, cells, c);
+      if (c == kColumns) return;
+    }
     const Cell& cell = cells[c];
-    if (before && before[c] == cell) continue;
     if (!NeedsWriting(w, before ? &before[c] : nullptr, cleared, cell)) continue;
     if (canClearRowEnd && w.blankGlyph[cell.code] &&
         ClearedRowEnd(w, before, cleared, cells, r, c, blankTail)) {

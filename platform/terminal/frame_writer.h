@@ -4,6 +4,7 @@
 // terminal.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -81,6 +82,12 @@ struct TerminalState {
   std::size_t sgrOpenAt = std::string::npos;  // out ends with a select-graphic sequence here
 };
 
+// The bytes of a cursor address, kept where they fit.
+struct CursorBytes {
+  std::uint8_t size;
+  char bytes[15];
+};
+
 // The terminal's strings, tables made from them, what the terminal is in, and the output. The
 // buffers are reserved once, so that writing a frame allocates nothing.
 struct FrameWriter {
@@ -105,9 +112,13 @@ struct FrameWriter {
   bool widerThanFrame = false;   // clearing to a row's end reaches past the frame's columns
   bool anyFrame = false;         // a frame was written since SetUpFrameWriter
   bool ownCellsLost = false;     // the terminal's own cells may show other things since that frame
-  std::string cursorAt[kFrameRowsLimit][kColumns];  // cursorAddress's bytes, filled on first use
-  int rows = kRows;                                 // the rows of the frame being written
-  FrameRows rowsToCompare = kEveryFrameRow;         // its rows that may differ from the previous
+  // cursorAddress's bytes by place, formed at the first use of the place (cursorAtKnown) and
+  // kept where they fit. Left uninitialized, so that only the places in use take memory.
+  CursorBytes cursorAt[kFrameRowsLimit][kColumns];
+  std::bitset<kColumns> cursorAtKnown[kFrameRowsLimit];
+  std::string cursorSpare;                   // an address formed, before it is kept
+  int rows = kRows;                          // the rows of the frame being written
+  FrameRows rowsToCompare = kEveryFrameRow;  // its rows that may differ from the previous
   TerminalState state;
   std::string out;         // the bytes of the frame last written
   std::string spare;       // the bytes of one way of writing a frame, while two are compared

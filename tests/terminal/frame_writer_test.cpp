@@ -370,7 +370,7 @@ TEST(FrameWriter, WholeScreenTakesTheShorterWay) {
 }
 
 // Where the terminal repeats the character written last (REP), a run of one ASCII glyph goes as
-// the glyph and the repeat, also over cells of the run that already show it. A run whose repeat
+// the glyph and the repeat; cells that already show it end the run. A run whose repeat
 // is no shorter (Esc [ 4 b for four letters) goes as it is, and so do glyphs of several bytes
 // (which some terminals with REP do not repeat) and of the line-drawing set.
 TEST(FrameWriter, RunsOfAnAsciiGlyphGoAsRepeats) {
@@ -397,9 +397,14 @@ TEST(FrameWriter, RunsOfAnAsciiGlyphGoAsRepeats) {
     Cell cell;
     std::string bytes;
   } changes[] = {
-      // Columns 11 to 40 of the rule as "="; then 5 to 60, over the 30 that show it.
+      // Columns 11 to 40 of the rule as "="; then 5 to 60 around the 30 that show it.
       {"a run", 1, 10, 40, {'=', 9, 1}, "\x1b[2;11H\x1b[94;44m=\x1b[29b\x1b[23;64H"},
-      {"over cells that show it", 1, 4, 60, {'=', 9, 1}, "\x1b[2;5H=\x1b[55b\x1b[23;64H"},
+      {"around cells that show it",
+       1,
+       4,
+       60,
+       {'=', 9, 1},
+       "\x1b[2;5H=\x1b[5b\x1b[2;41H=\x1b[19b\x1b[23;64H"},
       {"too short to repeat", 21, 0, 4, {'x', 7, 1}, "\x1b[22;1H\x1b[37mxxxx\x1b[23;64H"},
       {"six letters", 21, 0, 6, {'y', 7, 1}, "\x1b[22;1Hy\x1b[5b\x1b[23;64H"},
       {"box glyphs", 1, 0, 80, {196, 9, 1}, "\x1b[2;1H\x1b[94m" + lines + "\x1b[23;64H"},
