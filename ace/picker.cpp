@@ -15,10 +15,10 @@
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
+#include "core/message_row.h"
 #include "core/profile.h"
 #include "core/prompt.h"
 #include "core/select.h"
-#include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
 

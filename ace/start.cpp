@@ -12,8 +12,8 @@
 #include "core/frame_pieces.h"
 #include "core/layout.h"
 #include "core/loop.h"
-#include "core/undo.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/program.h"
 
 namespace ace {
@@ -125,8 +125,9 @@ void Start() {
 void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options) {
   platform::SetModuleName("KVQ-ACE ");
   // Before any file is opened: with -R nothing may be created.
+  platform::SetReadOnlyData(options.ReadOnly);
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, facts, options);
+  core::BeginRunJournal(state.Journal, facts);
   PickerState picker;
   const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

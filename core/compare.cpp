@@ -8,6 +8,7 @@
 #include "core/grid.h"
 #include "core/journal.h"
 #include "core/printed.h"
+#include "core/standard_output.h"
 #include "platform/escape.h"
 #include "platform/program.h"
 

@@ -89,6 +89,17 @@ void StampEntry(JournalEntry& entry) {
   entry.Time = text;
 }
 
+JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program, EntryKind kind) {
+  JournalEntry undo = change;
+  StampEntry(undo);
+  undo.Program = std::string(program);
+  undo.Kind = kind;
+  undo.OldValue = change.NewValue;
+  undo.NewValue = change.OldValue;
+  undo.Undoes = change.Id;
+  return undo;
+}
+
 std::string FormatEntry(const JournalEntry& e) {
   char numbers[160];
   std::snprintf(numbers, sizeof numbers, "%llu:%llu:%lld\t%d\t",

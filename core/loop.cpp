@@ -9,6 +9,7 @@
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
+#include "core/message_row.h"
 #include "core/prompt.h"
 #include "core/undo.h"
 #include "platform/console.h"

@@ -65,7 +65,4 @@ bool ReadRecord(const platform::ReadOnlyFile& file, std::int64_t base, int lengt
 bool ReadShownDescriptions(const ProgramFacts& facts, OffsetDescriptions& texts,
                            std::vector<bool>& named);
 
-// "kvq-ace: " and text on standard error, with a line end.
-void TellOnStderr(const ProgramFacts& facts, const std::string& text);
-
 }  // namespace core

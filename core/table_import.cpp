@@ -8,6 +8,7 @@
 #include "core/journal.h"
 #include "core/printed.h"
 #include "core/records.h"
+#include "core/standard_output.h"
 #include "platform/data_write.h"
 #include "platform/escape.h"
 #include "platform/journal.h"

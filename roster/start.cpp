@@ -9,8 +9,8 @@
 #include "core/frame_pieces.h"
 #include "core/layout.h"
 #include "core/loop.h"
-#include "core/undo.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/program.h"
 #include "roster/picker.h"
 #include "roster/records.h"
@@ -127,8 +127,9 @@ void Start() {
 void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options) {
   platform::SetModuleName("TZROSTER");
   // Before any file is opened: with -R nothing may be created.
+  platform::SetReadOnlyData(options.ReadOnly);
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, facts, options);
+  core::BeginRunJournal(state.Journal, facts);
   RosterState roster;
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

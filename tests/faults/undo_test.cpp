@@ -1,8 +1,6 @@
 // The one checked write under files changed behind the editor's back: an edit or U over a record
 // that changed on disk is refused and the record drawn anew; --undo takes back only what it can,
 // passes over and marks the rest, and never writes past a file's end or outside the records.
-#include "core/undo.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "ace/start.h"
 #include "core/arguments.h"
 #include "core/checked_write.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "faults_fixture.h"
 #include "platform/console.h"
