@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/byte_text.h"
 #include "core/grid.h"
 #include "core/loop.h"
 #include "core/message_row.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "core/grid.h"
+#include "core/byte_text.h"
 #include "core/journal.h"
 #include "core/printed.h"
 #include "core/standard_output.h"

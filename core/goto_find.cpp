@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_text.h"
 #include "core/checked_write.h"
-#include "core/grid.h"
 #include "core/journal.h"
 #include "core/standard_output.h"
 #include "platform/data_write.h"

@@ -1,5 +1,6 @@
 #include "core/inspector.h"
 
+#include "core/byte_text.h"
 #include "core/grid.h"
 #include "core/loop.h"
 #include "core/printed.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/grid.h"
+#include "core/byte_text.h"
 #include "platform/escape.h"
 
 namespace core {

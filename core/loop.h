@@ -34,10 +34,6 @@ struct LoopState {
 };
 
 // Cursor moves over the grid within FirstOffset to RecordLength - 1, wrapping per column or row.
-// One grid row up or down from k among the offsets lowest to recordLength - 1; past either end,
-// the last or first row of k's column.
-int RowUp(int k, int lowest, int recordLength);
-int RowDown(int k, int lowest, int recordLength);
 int MoveUp(const EditorProfile& profile, int k);
 int MoveDown(const EditorProfile& profile, int k);
 int MoveLeft(const EditorProfile& profile, int k);

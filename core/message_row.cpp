@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "core/byte_text.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"
-#include "core/grid.h"
 #include "core/layout.h"
 #include "platform/console.h"
 #include "platform/report.h"

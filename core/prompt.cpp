@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/grid.h"

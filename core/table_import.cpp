@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/csv.h"
-#include "core/grid.h"
 #include "core/journal.h"
 #include "core/printed.h"
 #include "core/records.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/grid.h"

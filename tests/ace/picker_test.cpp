@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ace_fixture.h"
+#include "core/byte_text.h"
 #include "core/grid.h"
 #include "core/keys.h"
 

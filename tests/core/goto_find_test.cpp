@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/byte_text.h"
 #include "core/loop.h"
 #include "editor_fixture.h"
 #include "platform/speaker.h"

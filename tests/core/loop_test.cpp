@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/byte_text.h"
 #include "core/colors.h"
 #include "editor_fixture.h"
 #include "platform/speaker.h"

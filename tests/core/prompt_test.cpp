@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/byte_text.h"
 #include "core/colors.h"
 #include "editor_fixture.h"
 #include "platform/program.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "faults_fixture.h"
 #include "journal_support.h"
 #include "platform/journal.h"

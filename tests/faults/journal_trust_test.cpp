@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "core/journal.h"
 #include "faults_fixture.h"
 #include "journal_support.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "faults_fixture.h"
 #include "roster/start.h"
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "faults_fixture.h"
 #include "roster/start.h"
 

@@ -10,6 +10,7 @@
 
 #include "ace/start.h"
 #include "core/arguments.h"
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/history.h"
 #include "core/journal.h"

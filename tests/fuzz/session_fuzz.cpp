@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "core/grid.h"
 #include "fuzz_support.h"
 #include "platform/console.h"

@@ -1,5 +1,6 @@
 #include "roster/picker.h"
 
+#include "core/byte_text.h"
 #include "core/profile.h"
 #include "roster/entries.h"
 #include "roster_fixture.h"
