@@ -8,6 +8,7 @@
 
 #include "ace/records.h"
 #include "ace/table.h"
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"
