@@ -73,7 +73,7 @@ std::array<std::string, 25> ReferenceScreen() {
 }
 
 TEST_F(AceTest, StartScreenMatchesReference) {
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.exhausted);
 
   const std::array<std::string, 25> reference = ReferenceScreen();
@@ -169,7 +169,7 @@ TEST(AceProfileTest, HoldsTheAceEditorsValues) {
 
 TEST_F(AceTest, MissingDescriptionFileEndsWithReportBeforeDrawing) {
   std::filesystem::remove("KVQ_ACE.DAT");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(platform::LastReportLine().rfind("File not found in module KVQ-ACE  at address ", 0),
@@ -191,7 +191,7 @@ TEST_F(AceTest, ADescriptionFilePast64MiBIsRefusedUnreadBeforeDrawing) {
     return platform::SystemFileCalls().read(fd, buffer, count);
   };
   testing_support::FakeFileCalls::Set(calls);
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(reads, 0);

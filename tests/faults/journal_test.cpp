@@ -53,7 +53,7 @@ TEST_F(JournalTest, AKillBetweenEntryAndByteLeavesAnEntryNotApplied) {
     platform::FileCalls calls = platform::SystemFileCalls();
     calls.pwrite = KillingPwrite;
     testing_support::FakeFileCalls::Set(calls);
-    platform::RunScripted(ace::Start);
+    platform::script::RunScripted(ace::Start);
     _exit(0);
   }
   int status = 0;
