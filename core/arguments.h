@@ -1,5 +1,6 @@
-// The command line of both programs: one table of the options they take, read whole before
-// anything is done, then answered.
+// The command line of both programs: one table of the options they take (-R/--read-only,
+// --history, --undo[=N], --descriptions[=all], --compare OTHER, --export[=all], --import FILE,
+// -h/--help, -V/--version), read whole before anything is done, then answered.
 #pragma once
 
 #include <optional>
@@ -68,9 +69,9 @@ std::span<const OptionRow> ProgramOptions();
 // Answers the command line before the terminal or any file is touched. Every argument is read
 // first (ReadRequest over ProgramOptions); then -h/--help prints the usage text on stdout and
 // -V/--version the version (status 0, or 1 when stdout cannot take it); a usage error is reported
-// on stderr with the one-line usage (status 2); an action (--history, --undo[=N], --descriptions)
-// runs and gives its status. Returns nothing when the editor is to start; -R/--read-only sets
-// options.ReadOnly for it.
+// on stderr with the one-line usage (status 2); an action (--history, --undo[=N],
+// --descriptions[=all], --compare, --export[=all], --import) runs and gives its status. Returns
+// nothing when the editor is to start; -R/--read-only sets options.ReadOnly for it.
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
                                    RunOptions& options);
 

@@ -100,7 +100,7 @@ TEST_F(AceTest, StartScreenMatchesReference) {
       {19, 1, 79, 3, 1},   {21, 1, 80, 9, 1},  // offset line drawn by the picker
       {22, 1, 80, 0, 1},   {23, 1, 63, 9, 1},  // help line stays in the frame color while picking
       {23, 64, 79, 15, 1}, {24, 1, 80, 9, 1},
-      {25, 1, 2, 7, 0},  // row 25 outside the footer keeps its power-on cells
+      {25, 1, 2, 7, 0},  // row 25 outside the footer keeps its cells from program start
       {25, 3, 78, 11, 1},  {25, 79, 80, 7, 0},
   };
   for (const Colors& place : places) {
