@@ -30,8 +30,6 @@ void Value(std::string_view text) {
 
 // An entry holds at most two hexadecimal digits, the new value of one byte.
 constexpr int kEntryDigits = 2;
-// Row 1 shows the loaded record's name bytes from this column: offset k lies in column k + 2.
-constexpr int kNameColumn = 2;
 
 // Where a key that ends the prompt leads from the offset it edits.
 enum class PromptMove : std::uint8_t { kNext, kPrevious, kRowUp, kRowDown, kEnd };

@@ -37,7 +37,7 @@ void ShowRestored(const EditorProfile& profile, const OffsetDescriptions& descri
   state.CellText = HexByte(value);
   MoveCursor(state, k, descriptions[static_cast<std::size_t>(k)], false);
   if (k < profile.NameEchoLimit) {
-    platform::SetCursor(kNameRow, k + 2);
+    platform::SetCursor(kNameRow, k + kNameColumn);
     platform::SetColors(HighlightColor);
     platform::WriteGlyphs(std::string(1, static_cast<char>(value)));
   }

@@ -20,7 +20,7 @@ constexpr int kAceRecordLength = ace::kRecordLength;
 constexpr int kAceNameArea = ace::kNameAreaStart;
 constexpr int kRosterEntries = 12;
 constexpr int kRosterEntryLength = roster::kEntryLength;
-constexpr int kRosterNameLength = 16;
+constexpr int kRosterNameLength = roster::kNameLength;
 // With nine or more entries the roster lists only the first 10 name bytes, so every name fits
 // in 10 and starts with its own letter: the list tells the entries apart at a glance.
 constexpr const char* kRosterNames[kRosterEntries] = {
