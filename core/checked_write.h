@@ -3,8 +3,8 @@
 // is written and synced; it is written only into the file the change is for and only over the
 // content the user saw (the whole record the grid shows, or, after the run, the byte the change
 // left there). This is the core's half: the entry and the request are made here, and what the
-// grid does with the answer; platform::WriteCheckedByte (platform/data_write.h) checks the file and
-// holds the journal line and the byte in one critical section.
+// grid does with the answer; platform::WriteCheckedByte checks the file and holds the journal line
+// and the byte in one critical section.
 #pragma once
 
 #include <array>
