@@ -54,6 +54,10 @@ TEST(JournalEntryTest, EntriesReadBackAsWritten) {
   std::string cut = line;
   cut.replace(cut.rfind("3F"), 2, "G1");
   EXPECT_FALSE(core::ParseEntry(cut));
+  // An undo names the change it takes back.
+  for (const char* none : {"", "-"}) {
+    EXPECT_FALSE(core::ParseEntry(line.substr(0, line.rfind('\t') + 1) + none)) << none;
+  }
 
   // A line written before the birth time was kept names DEVICE:INODE only: no birth time.
   std::string older = line;
