@@ -131,8 +131,7 @@ def check_layers(include):
     if layer not in LAYERS or include.target is None:
         return None
     allowed = LAYERS[layer]
-    reached = top_folder(include.target)
-    if reached in allowed or reached not in LAYERS:
+    if top_folder(include.target) in allowed:
         return None
     named = " and ".join(f"{folder}/" for folder in allowed)
     return f"{include.where()} -- rule layers: {layer}/ includes only {named}"

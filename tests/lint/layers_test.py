@@ -86,9 +86,12 @@ class LayersTest(unittest.TestCase):
                          'core/pick.h:1: #include "ace/start.h" -- rule layers: core/ includes '
                          'only platform/ and core/')
         self.assertFinds({"ace/start.cpp": '#include "ace/start.h"\n#include "roster/start.h"\n',
-                          "roster/main.cpp": '#include <ace/start.h>\n'},
+                          "roster/main.cpp": '#include <ace/start.h>\n',
+                          "tools/demo.h": "", "platform/run/demo.cpp": '#include "tools/demo.h"\n'},
                          'ace/start.cpp:2: #include "roster/start.h" -- rule layers: ace/ '
                          'includes only platform/ and core/ and ace/',
+                         'platform/run/demo.cpp:1: #include "tools/demo.h" -- rule layers: '
+                         'platform/ includes only platform/',
                          'roster/main.cpp:1: #include <ace/start.h> -- rule layers: roster/ '
                          'includes only platform/ and core/ and roster/')
 
