@@ -134,6 +134,13 @@ struct Edit {
   std::uint8_t value;
 };
 
+// What U does to an edit: it writes the value the edit replaced and loads the record the edit was
+// made in.
+struct TakeBack {
+  Edit restore;
+  int recordBase;
+};
+
 // What the harness knows of the session, from the screen and its own keys only.
 struct Watcher {
   const Program* program = nullptr;
@@ -144,7 +151,7 @@ struct Watcher {
   std::string entry;        // the digits typed into the current prompt
   std::vector<Edit> edits;  // every confirmed edit, in order
   // This run's edits that U can take back, newest last, each with the value it replaced.
-  std::vector<Edit> undoable;
+  std::vector<TakeBack> undoable;
 
   // The list row that the picker marks, or 0 when it marks none or more than one.
   int MarkedRow() const {
@@ -195,7 +202,8 @@ struct Watcher {
     // The file still holds the value the edit replaces: the program reads this key next.
     const std::string file = fuzz_support::ReadWhole(program->dataName);
     undoable.push_back(
-        {position, static_cast<std::uint8_t>(position < file.size() ? file[position] : 0)});
+        {{position, static_cast<std::uint8_t>(position < file.size() ? file[position] : 0)},
+         loadedBase});
   }
 
   void InPrompt(Key key) {
@@ -244,9 +252,11 @@ struct Watcher {
       InPrompt(key);
     } else {
       promptFresh = true;
-      // U in the grid takes back the newest edit of the run: nothing else writes the file here.
+      // U in the grid takes back the newest edit of the run and loads its record: nothing else
+      // writes the file here.
       if (!key.extended && (key.code == 'U' || key.code == 'u') && !undoable.empty()) {
-        edits.push_back(undoable.back());
+        edits.push_back(undoable.back().restore);
+        loadedBase = undoable.back().recordBase;
         undoable.pop_back();
       }
     }
