@@ -10,7 +10,6 @@
 #include "platform/files.h"
 #include "platform/lines_below.h"
 #include "platform/program.h"
-#include "platform/terminal/modes.h"
 #include "platform/terminal/signals.h"
 
 namespace platform::terminal {
@@ -26,7 +25,6 @@ bool ActOnContinue(ScreenState& screen) {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   screen.background = foreground >= 0 && foreground != getpgrp();
   if (screen.background) return false;
-  if (screen.path == DrawingPath::kWriter) EnterRawMode();
   ResumeFrames(screen);
   return true;
 }

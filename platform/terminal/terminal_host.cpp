@@ -90,12 +90,12 @@ void SetUpSession(terminal::ScreenState& screen) {
   const terminal::SessionStrings strings = terminal::ReadSessionStrings();
   terminal::Capabilities caps;
   if (terminal::ReadCapabilities(screen.utf8, screen.colors, caps)) {
-    screen.path = terminal::DrawingPath::kWriter;
+    screen.path = &terminal::kWriterDrawing;
     terminal::SetUpFrameWriter(screen.writer, std::move(caps));
     terminal::EnterRawMode();
     screen.enterBytes = strings.enter;
   } else {
-    screen.path = terminal::DrawingPath::kCurses;
+    screen.path = &terminal::kCursesDrawing;
     if (!terminal::StartCursesScreen(screen)) RefuseTerminalType();
     screen.modesOff = strings.modesOff;
     terminal::WriteOut(screen, strings.modesOn);
@@ -174,11 +174,7 @@ void EndScreen() {
   if (!screen.active) return;
   terminal::TakeFrame(session);
   terminal::EndFrames(screen, session.next);
-  if (screen.path == terminal::DrawingPath::kWriter) {
-    terminal::RestoreTerminalModes();
-  } else {
-    terminal::ForgetModes();  // ncurses gave them back
-  }
+  screen.path->restoreModes();
 }
 
 void Exit(int status) {
