@@ -11,7 +11,7 @@
 #include "core/editor.h"
 #include "core/frame_pieces.h"
 #include "core/layout.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program.h"

@@ -6,7 +6,7 @@
 
 #include "core/byte_text.h"
 #include "core/grid.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "core/message_row.h"
 #include "platform/console.h"
 #include "platform/escape.h"

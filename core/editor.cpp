@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/loop.h"
+
 namespace core {
 
 void BeginRunJournal(RunJournal& journal, const ProgramFacts& facts) {

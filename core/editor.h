@@ -8,7 +8,7 @@
 #include "core/descriptions.h"
 #include "core/frame_pieces.h"
 #include "core/journal.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "core/profile.h"
 #include "core/program_facts.h"
 

@@ -13,7 +13,7 @@
 #include "core/grid.h"
 #include "core/keys.h"
 #include "core/layout.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 

@@ -4,7 +4,7 @@
 #include "core/colors.h"
 #include "core/frame_pieces.h"
 #include "core/layout.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "core/profile.h"
 #include "platform/console.h"
 

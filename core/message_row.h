@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "platform/files.h"
 
 namespace core {

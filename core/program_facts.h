@@ -2,13 +2,36 @@
 // it lists. The command line, the journal of a run and the actions after the run take it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/descriptions.h"
 #include "core/journal.h"
-#include "core/records.h"
 
 namespace core {
+
+// One record of the list, in list order (the list index is its place + 1).
+struct ListedRecord {
+  std::string Label;      // as the list shows it: "Pilot G1", a roster entry's name
+  std::string Name;       // as the change journal and --history name it
+  std::int64_t Base = 0;  // 0-based file offset of its first byte
+};
+
+// The first bytes of the data file a program's lister is given: every record and name a list
+// reaches lies within them.
+constexpr std::size_t kHeadWindow = std::size_t{256} * 1024;
+
+// The program's records from the data file's first bytes (bytes past them read as zero) and the
+// file's whole length.
+using RecordLister = std::vector<ListedRecord> (*)(std::span<const std::uint8_t> head,
+                                                   std::int64_t fileLength);
+// The description texts as the editor shows them, read with the editor's reader (which ends the
+// program with the error report when the file is missing or malformed).
+using DescriptionReader = OffsetDescriptions (*)(const DescriptionWatch* watch);
 
 // What a program tells about itself; each program fills one in.
 struct ProgramFacts {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/descriptions.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "core/profile.h"
 
 namespace core {
