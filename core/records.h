@@ -1,5 +1,5 @@
-// The records a program's list offers, known without a terminal, and the data file opened for a
-// look only: what --compare, --export and --import share.
+// The data file opened for a look only, without a terminal, with the records the program lists in
+// it: what --compare, --export and --import share.
 #pragma once
 
 #include <cstddef>
