@@ -5,9 +5,10 @@
 #include <cstring>
 #include <set>
 
-#include "core/grid.h"
+#include "core/byte_text.h"
 #include "core/journal.h"
 #include "core/printed.h"
+#include "core/standard_output.h"
 #include "platform/escape.h"
 #include "platform/program.h"
 

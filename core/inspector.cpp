@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/byte_text.h"
 #include "core/grid.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "core/printed.h"
 #include "core/prompt.h"
 #include "platform/console.h"

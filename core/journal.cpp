@@ -9,7 +9,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/grid.h"
+#include "core/byte_text.h"
 #include "platform/escape.h"
 
 namespace core {
@@ -89,6 +89,17 @@ void StampEntry(JournalEntry& entry) {
   entry.Time = text;
 }
 
+JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program, EntryKind kind) {
+  JournalEntry undo = change;
+  StampEntry(undo);
+  undo.Program = std::string(program);
+  undo.Kind = kind;
+  undo.OldValue = change.NewValue;
+  undo.NewValue = change.OldValue;
+  undo.Undoes = change.Id;
+  return undo;
+}
+
 std::string FormatEntry(const JournalEntry& e) {
   char numbers[160];
   std::snprintf(numbers, sizeof numbers, "%llu:%llu:%lld\t%d\t",
@@ -146,7 +157,11 @@ std::optional<JournalEntry> ParseEntry(std::string_view line) {
   e.FileOffset = *fileOffset;
   e.OldValue = *oldValue;
   e.NewValue = *newValue;
-  if (e.Kind != EntryKind::kChange) e.Undoes = std::string(f[13]);
+  if (e.Kind != EntryKind::kChange) {
+    // An undo or a kept entry names the change it is about; "-" is a change's field.
+    if (f[13].empty() || f[13] == "-") return std::nullopt;
+    e.Undoes = std::string(f[13]);
+  }
   return e;
 }
 

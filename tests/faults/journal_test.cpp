@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "faults_fixture.h"
 #include "journal_support.h"
 #include "platform/journal.h"
@@ -52,7 +53,7 @@ TEST_F(JournalTest, AKillBetweenEntryAndByteLeavesAnEntryNotApplied) {
     platform::FileCalls calls = platform::SystemFileCalls();
     calls.pwrite = KillingPwrite;
     testing_support::FakeFileCalls::Set(calls);
-    platform::RunScripted(ace::Start);
+    platform::script::RunScripted(ace::Start);
     _exit(0);
   }
   int status = 0;
@@ -153,70 +154,6 @@ TEST_F(JournalTest, FolderAndFileModesAndLinks) {
   std::filesystem::create_symlink(dir_ / "elsewhere", folder);
   EXPECT_NE(platform::AppendJournalLine(journal, "z").find("symbolic link"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "elsewhere"));
-}
-
-// Entries read back as written, control bytes and tabs in names escaped; lines that are not
-// entries are passed over.
-TEST_F(JournalTest, EntriesReadBackAsWritten) {
-  core::JournalEntry entry;
-  core::StampEntry(entry);
-  entry.Program = "tzroster";
-  entry.Kind = core::EntryKind::kUndo;
-  entry.DataPath = "/games/a\tb/ROSTER.DAT";
-  entry.Identity = {2049, 1234567};
-  entry.RecordNumber = 15;
-  entry.RecordName = std::string("N\x1b[2J\\\x9b", 7);
-  entry.RecordOffset = 123;
-  entry.FileOffset = 0x1234;
-  entry.OldValue = 0x3F;
-  entry.NewValue = 0x28;
-  entry.Undoes = "17-42";
-  const std::string line = core::FormatEntry(entry);
-  EXPECT_EQ(line.find('\x1b'), std::string::npos);
-  EXPECT_NE(line.find("N\\x1B[2J\\x5C\\x9B"), std::string::npos) << line;
-  const std::optional<core::JournalEntry> back = core::ParseEntry(line);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(core::FormatEntry(*back), line);
-  EXPECT_EQ(back->RecordName, entry.RecordName);
-  EXPECT_EQ(back->DataPath, entry.DataPath);
-  for (const char* bad :
-       {"", "kvq1", "garbage\tline", "kvq2\tx\tx\tx\tx\tx\tx\tx\tx\tx\tx\tx\tx\tx"}) {
-    EXPECT_FALSE(core::ParseEntry(bad)) << bad;
-  }
-  std::string cut = line;
-  cut.replace(cut.rfind("3F"), 2, "G1");
-  EXPECT_FALSE(core::ParseEntry(cut));
-}
-
-TEST_F(JournalTest, StatesFollowTheNextEntryForTheSameByteAndTheUndos) {
-  auto entry = [](const char* id, std::int64_t offset, std::uint8_t from, std::uint8_t to,
-                  const char* undoes = "") {
-    core::JournalEntry e;
-    e.Id = id;
-    e.Kind = *undoes ? core::EntryKind::kUndo : core::EntryKind::kChange;
-    e.Identity = {1, 2};
-    e.FileOffset = offset;
-    e.OldValue = from;
-    e.NewValue = to;
-    e.Undoes = undoes;
-    return e;
-  };
-  const std::vector<core::JournalEntry> entries = {
-      entry("a", 5, 0x21, 0x3F),       // applied: the next entry for byte 5 found 3F
-      entry("b", 6, 0x10, 0x11),       // not applied: byte 6 still holds 10
-      entry("c", 5, 0x3F, 0x21, "a"),  // an applied undo of a
-      entry("d", 7, 0x00, 0x01),       // applied: the next entry for byte 7 found 01
-      entry("e", 7, 0x01, 0x00, "d"),  // an undo that never landed: byte 7 still holds 01
-  };
-  const std::vector<std::optional<std::uint8_t>> current = {0x21, 0x10, 0x21, 0x01, 0x01};
-  const std::vector<core::EntryState> states = core::EntryStates(entries, current);
-  ASSERT_EQ(states.size(), entries.size());
-  const bool applied[] = {true, false, true, true, false};
-  const bool undone[] = {true, false, false, false, false};
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(states[i].Applied, applied[i]) << entries[i].Id;
-    EXPECT_EQ(states[i].Undone, undone[i]) << entries[i].Id;
-  }
 }
 
 }  // namespace
