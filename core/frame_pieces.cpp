@@ -79,11 +79,11 @@ void DrawOffsetLine(int offset, std::string_view description, int captionColor, 
   platform::WriteText("Offset: ");
   platform::SetColors(textColor);
   // The label, the description and the blanks to the field's end go as one text (a text that does
-  // not fit the rest of the row starts on the next), built with one allocation: this row changes
-  // at every cursor move.
+  // not fit the rest of the row starts on the next), built in a buffer kept from call to call:
+  // this row changes at every cursor move.
+  static std::string text;
   const std::size_t field = std::max(description.size(), std::size_t{kDescriptionField});
-  std::string text = OffsetLabel(offset);
-  text.reserve(text.size() + 3 + field);
+  text = OffsetLabel(offset);  // three digits: no allocation
   text += " - ";
   text += description;
   text.append(field - description.size(), ' ');
