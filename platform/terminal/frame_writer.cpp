@@ -152,6 +152,37 @@ void MoveTo(FrameWriter& w, int row, int column) {
   w.state.column = column;
 }
 
+// Whether the terminal shows the cell as it is now set: the same look, or for a blank that is
+// not reversed the same background.
+bool ShowsAsSet(const FrameWriter& w, const Cell& cell) {
+  const Look& wanted = LookOf(w, cell);
+  const Look& now = w.state.look;
+  if (now == wanted) return true;
+  return w.blankGlyph[cell.code] && !wanted.reverse && !now.reverse && now.bg == wanted.bg;
+}
+
+// Where every cell between the cursor and column (on its row) shows as the terminal is set and
+// outside the line set, writing them again leaves the attributes the cell at column needs as a
+// cursor move does: the shorter of their glyphs and the move goes out. Returns whether it did.
+bool ReachedAsTheyAre(FrameWriter& w, const Cell* cells, int row, int column) {
+  TerminalState& s = w.state;
+  if (s.acs != AcsState::kOff) return false;
+  std::size_t glyphs = 0;
+  for (int c = s.column; c < column; ++c) {
+    const Cell& cell = cells[c];
+    if (w.caps.glyphAcs[cell.code] || !ShowsAsSet(w, cell)) return false;
+    glyphs += w.caps.glyph[cell.code].size();
+  }
+  const std::string_view move = CursorAt(w, row, column);
+  if (glyphs < move.size()) {
+    for (int c = s.column; c < column; ++c) w.out += w.caps.glyph[cells[c].code];
+  } else {
+    w.out += move;
+  }
+  s.column = column;
+  return true;
+}
+
 // Goes to row, column, ready to write cell there. From the cursor's place on the same row, the
 // unchanged cells between (in cells, the row as shown) are written again where that and the
 // attributes cell needs after them take fewer bytes than a cursor move and those attributes.
@@ -160,6 +191,7 @@ void ReachCell(FrameWriter& w, const Cell* cells, int row, int column) {
   if (s.row == row && s.column == column) return;
   if (s.row == row && s.column >= 0 && s.column < column && s.lookKnown &&
       std::none_of(cells + s.column, cells + column, IsOwn)) {
+    if (ReachedAsTheyAre(w, cells, row, column)) return;
     const std::size_t start = w.out.size();
     const TerminalState saved = s;
     MoveTo(w, row, column);
