@@ -114,6 +114,10 @@ void CursorAddressOf(int row, int column, std::string& out) {
   out = Unpadded(tiparm(tigetstr("cup"), row, column));
 }
 
+void ColumnAddressOf(int column, std::string& out) {
+  out = Unpadded(tiparm(tigetstr("hpa"), column));
+}
+
 ColorMode ChooseColorMode() {
   const char* noColor = std::getenv("NO_COLOR");
   if (noColor != nullptr && *noColor != '\0') return ColorMode::kNone;
@@ -129,6 +133,8 @@ ColorMode ChooseColorMode() {
 
 bool ReadCapabilities(bool utf8, ColorMode colors, Capabilities& caps) {
   caps.cursorAddress = CursorAddressOf;
+  caps.columnAddress = Usable(tigetstr("hpa")) ? ColumnAddressOf : nullptr;
+  caps.nextLine = TerminfoString("nel");
   caps.clearScreen = TerminfoString("clear");
   caps.clearToLineEnd = TerminfoString("el");
   caps.backColorErase = Flag("bce");

@@ -17,6 +17,8 @@ bool LoadTerminalDescription();
 std::string TerminfoString(const char* name);
 // The bytes that put the cursor at row, column (0-based), from "cup".
 void CursorAddressOf(int row, int column, std::string& out);
+// The bytes that put the cursor at column (0-based) of its row, from "hpa".
+void ColumnAddressOf(int column, std::string& out);
 // The colors the session shows: none where NO_COLOR is set, 16 or 8 where the description has
 // them with enough color pairs, none otherwise.
 ColorMode ChooseColorMode();

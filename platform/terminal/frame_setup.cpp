@@ -93,6 +93,7 @@ void SetUpFrameWriter(FrameWriter& writer, Capabilities caps) {
   w.sgrExitReverse = IsSgr(w.caps.exitReverse);
   w.sgrDefaultColors = IsSgr(w.caps.defaultColors);
   for (auto& row : w.cursorAtKnown) row.reset();
+  w.columnAtKnown.reset();
   w.out.reserve(kOutReserve);
   w.spare.reserve(kOutReserve);
   w.spareWhole.reserve(kOutReserve);

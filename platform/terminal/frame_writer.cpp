@@ -33,18 +33,52 @@ const Look& LookOf(const FrameWriter& w, const Cell& cell) {
   return IsOwn(cell) || cell.fg == kOwnColors ? kDefaultLook : w.looks[cell.fg & 15][cell.bg & 7];
 }
 
+// The bytes formed for a place, kept in place where they fit; formed again at each use otherwise.
+std::string_view Kept(CursorBytes& place, const std::string& formed, bool& known) {
+  if (formed.size() > sizeof place.bytes) return formed;
+  place.size = static_cast<std::uint8_t>(formed.size());
+  std::memcpy(place.bytes, formed.data(), formed.size());
+  known = true;
+  return {place.bytes, place.size};
+}
+
 std::string_view CursorAt(FrameWriter& w, int row, int column) {
   CursorBytes& place = w.cursorAt[row][column];
-  if (!w.cursorAtKnown[row][column]) {
-    std::string& formed = w.cursorSpare;
-    formed.clear();
-    w.caps.cursorAddress(row, column, formed);
-    if (formed.size() > sizeof place.bytes) return formed;  // formed again at the next use
-    place.size = static_cast<std::uint8_t>(formed.size());
-    std::memcpy(place.bytes, formed.data(), formed.size());
-    w.cursorAtKnown[row][column] = true;
+  if (w.cursorAtKnown[row][column]) return {place.bytes, place.size};
+  w.cursorSpare.clear();
+  w.caps.cursorAddress(row, column, w.cursorSpare);
+  bool known = false;
+  const std::string_view bytes = Kept(place, w.cursorSpare, known);
+  w.cursorAtKnown[row][column] = known;
+  return bytes;
+}
+
+std::string_view ColumnAt(FrameWriter& w, int column) {
+  CursorBytes& place = w.columnAt[column];
+  if (w.columnAtKnown[column]) return {place.bytes, place.size};
+  w.columnSpare.clear();
+  w.caps.columnAddress(column, w.columnSpare);
+  bool known = false;
+  const std::string_view bytes = Kept(place, w.columnSpare, known);
+  w.columnAtKnown[column] = known;
+  return bytes;
+}
+
+// The fewest bytes that take the cursor to row, column from where it is: the cursor address, or
+// on its row the column address, or from a known place on the row above to its first column the
+// next line (never from the frame's last row, where that would scroll).
+std::string_view MoveBytes(FrameWriter& w, int row, int column) {
+  const TerminalState& s = w.state;
+  std::string_view best = CursorAt(w, row, column);
+  if (s.row == row && s.column >= 0 && w.caps.columnAddress) {
+    const std::string_view along = ColumnAt(w, column);
+    if (along.size() < best.size()) best = along;
   }
-  return {place.bytes, place.size};
+  if (s.row == row - 1 && s.column >= 0 && column == 0 && row < w.rows &&
+      !w.caps.nextLine.empty() && w.caps.nextLine.size() < best.size()) {
+    best = w.caps.nextLine;
+  }
+  return best;
 }
 
 // Appends a select-graphic sequence; one that directly follows another is merged into it, which
@@ -147,7 +181,7 @@ void EmitCell(FrameWriter& w, int column, const Cell& cell) {
 
 void MoveTo(FrameWriter& w, int row, int column) {
   if (w.state.row == row && w.state.column == column) return;
-  w.out += CursorAt(w, row, column);
+  w.out += MoveBytes(w, row, column);
   w.state.row = row;
   w.state.column = column;
 }
@@ -173,7 +207,7 @@ bool ReachedAsTheyAre(FrameWriter& w, const Cell* cells, int row, int column) {
     if (w.caps.glyphAcs[cell.code] || !ShowsAsSet(w, cell)) return false;
     glyphs += w.caps.glyph[cell.code].size();
   }
-  const std::string_view move = CursorAt(w, row, column);
+  const std::string_view move = MoveBytes(w, row, column);
   if (glyphs < move.size()) {
     for (int c = s.column; c < column; ++c) w.out += w.caps.glyph[cells[c].code];
   } else {

@@ -43,11 +43,15 @@ Look LookOfCell(ColorMode colors, const Cell& cell);
 
 // Appends the bytes that put the cursor at row, column (0-based); the host expands "cup".
 using CursorAddress = void (*)(int row, int column, std::string& out);
+// Appends the bytes that put the cursor at column (0-based) of its row; the host expands "hpa".
+using ColumnAddress = void (*)(int column, std::string& out);
 
 // What the writer needs to know of the terminal. (clang-tidy 14 takes the index of the implicit
 // copy of an array member for a reserved name.)
 struct Capabilities {                     // NOLINT(bugprone-reserved-identifier)
   CursorAddress cursorAddress = nullptr;  // needed
+  ColumnAddress columnAddress = nullptr;  // may be null
+  std::string nextLine;         // "nel": to the first column of the next row; may be empty
   std::string clearScreen;      // "clear": blanks the screen and homes the cursor; may be empty
   std::string clearToLineEnd;   // "el": blanks the rest of the row; may be empty
   bool backColorErase = false;  // "bce": clearing fills with the current background color
@@ -116,6 +120,9 @@ struct FrameWriter {
   // kept where they fit. Left uninitialized, so that only the places in use take memory.
   CursorBytes cursorAt[kFrameRowsLimit][kColumns];
   std::bitset<kColumns> cursorAtKnown[kFrameRowsLimit];
+  CursorBytes columnAt[kColumns];  // columnAddress's bytes, kept in the same way
+  std::bitset<kColumns> columnAtKnown;
+  std::string columnSpare;
   std::string cursorSpare;                   // an address formed, before it is kept
   int rows = kRows;                          // the rows of the frame being written
   FrameRows rowsToCompare = kEveryFrameRow;  // its rows that may differ from the previous

@@ -22,6 +22,7 @@ namespace {
 
 using model_terminal::Escaped;
 using model_terminal::ModelTerminal;
+using model_terminal::XtermColumn;
 using model_terminal::XtermCursor;
 
 using platform::Cell;
@@ -430,6 +431,41 @@ TEST(FrameWriter, RunsOfAnAsciiGlyphGoAsRepeats) {
   EXPECT_NE(drawn.find("\x1b(0" + std::string(kColumns, 'q')), std::string::npos) << Escaped(drawn);
 }
 
+// Where the terminal has a column address ("hpa") and a next line ("nel"), a move along the row
+// or from a known place to the start of the next row takes the shorter of them and the cursor
+// address.
+TEST(FrameWriter, MovesTakeTheShortestForm) {
+  Capabilities caps = XtermLike(ColorMode::kSixteen);
+  caps.columnAddress = XtermColumn;
+  caps.nextLine =
+      "\x1b"
+      "E";
+  auto writer = WriterFor(caps);
+  ModelTerminal terminal;
+  FrameCells shown;
+  Draw(EditorScreen{}, shown);
+  const std::string& first =
+      platform::terminal::WriteFrame(*writer, nullptr, shown, kCursorRow, kCursorColumn);
+  EXPECT_NE(first.find(" \x1b[93mDemo\x1b"
+                       "E\x1b[94m═"),
+            std::string::npos)
+      << Escaped(first);
+  terminal.Feed(first);
+  ExpectShows(terminal, caps, shown, kCursorRow, kCursorColumn);
+
+  FrameCells next;
+  std::memcpy(next, shown, sizeof next);
+  next[2][2] = Cell{'X', 7, 1};
+  next[2][40] = Cell{'Y', 7, 1};
+  next[3][0] = Cell{'Z', 7, 1};
+  const std::string& bytes =
+      platform::terminal::WriteFrame(*writer, &shown, next, kCursorRow, kCursorColumn);
+  EXPECT_EQ(Escaped(bytes), Escaped("\x1b[3;3H\x1b[44mX\x1b[41GY\x1b"
+                                    "EZ\x1b[23;64H"));
+  terminal.Feed(bytes);
+  ExpectShows(terminal, caps, next, kCursorRow, kCursorColumn);
+}
+
 // Changes next at random: mostly a few cells, now and then hundreds or nearly all of them, or the
 // whole screen blanked in one color with a few cells on it. Most cells of a change share a look.
 void RandomChange(std::mt19937& random, FrameCells& next) {
@@ -481,6 +517,8 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
       {"16 colors, repeats", XtermLike(ColorMode::kSixteen)},
       {"no color, repeats, no clearing", XtermLike(ColorMode::kNone)},
       {"8 colors, line drawing, repeats", XtermLike(ColorMode::kEight, false)},
+      {"16 colors, short moves", XtermLike(ColorMode::kSixteen)},
+      {"no color, line drawing, short moves, no clearing", XtermLike(ColorMode::kNone, false)},
   };
   variants[3].caps.resetAttributes = "\x1b(B\x1b[m";
   variants[4].caps.backColorErase = false;
@@ -489,6 +527,15 @@ TEST(FrameWriter, AnyChangeLeavesTheTerminalShowingTheFrame) {
   for (int i = 6; i < 9; ++i) variants[i].caps.repeatsLast = true;
   variants[7].caps.clearScreen.clear();
   variants[7].caps.clearToLineEnd.clear();
+  for (int i = 9; i < 11; ++i) {
+    variants[i].caps.columnAddress = XtermColumn;
+    variants[i].caps.nextLine =
+        "\x1b"
+        "E";
+    variants[i].caps.repeatsLast = true;
+  }
+  variants[10].caps.clearScreen.clear();
+  variants[10].caps.clearToLineEnd.clear();
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
     auto writer = WriterFor(variant.caps);

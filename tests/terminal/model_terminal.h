@@ -24,6 +24,13 @@ inline void XtermCursor(int row, int column, std::string& out) {
   out += text;
 }
 
+// xterm's column address, as the host expands "hpa" (0-based column).
+inline void XtermColumn(int column, std::string& out) {
+  char text[32];
+  std::snprintf(text, sizeof text, "\x1b[%dG", column + 1);
+  out += text;
+}
+
 // Bytes with Esc as \e and other control bytes as \xNN, for messages.
 inline std::string Escaped(std::string_view bytes) {
   std::string text;
@@ -113,6 +120,11 @@ struct ModelTerminal {
       row = r - 1;
       column = c - 1;
       pastEnd = false;
+    } else if (final == 'G') {
+      const int c = parameters.empty() ? 1 : std::stoi(std::string(parameters));
+      if (c > columns) ADD_FAILURE() << "column addressed to " << c;
+      column = c - 1;
+      pastEnd = false;
     } else if (final == 'J' && parameters == "2") {
       for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) cells[r][c] = Shown{" ", false, false, false, -1, pen.bg};
@@ -132,6 +144,14 @@ struct ModelTerminal {
     if (rest.starts_with("\x1b)0")) {  // the line set designated for the shift
       designated = true;
       return 3;
+    }
+    if (rest.starts_with("\x1b"
+                         "E")) {  // the next line; on the last row it would scroll
+      if (row + 1 >= rows) ADD_FAILURE() << "a next line from the last row";
+      row = std::min(row + 1, rows - 1);
+      column = 0;
+      pastEnd = false;
+      return 2;
     }
     if (rest.starts_with("\x1b(0") || rest.starts_with("\x1b(B")) {
       pen.acs = rest[2] == '0';
