@@ -14,7 +14,7 @@
 #include "core/loop.h"
 #include "core/undo.h"
 #include "platform/console.h"
-#include "platform/program.h"
+#include "platform/report.h"
 
 namespace ace {
 namespace {

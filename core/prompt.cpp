@@ -11,7 +11,6 @@
 #include "core/undo.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/program.h"
 
 namespace core {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/journal.h"
 #include "core/printed.h"
 #include "platform/escape.h"
-#include "platform/program.h"
+#include "platform/report.h"
 
 namespace core {
 namespace {

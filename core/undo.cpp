@@ -20,7 +20,7 @@
 #include "platform/console.h"
 #include "platform/escape.h"
 #include "platform/journal.h"
-#include "platform/program.h"
+#include "platform/report.h"
 
 namespace core {
 namespace {

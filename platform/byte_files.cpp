@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "platform/file_seam.h"
-#include "platform/program.h"
-#include "platform/state.h"
+#include "platform/report.h"
 
 namespace platform {
 namespace {
+
+bool readOnlyData = false;  // -R: data files are opened for reading only, never created
 
 std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer,
                    FileStep step) {
@@ -22,11 +23,11 @@ std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> 
 }  // namespace
 
 void SetReadOnlyData(bool readOnly) {
-  platformState.run.readOnlyData = readOnly;
+  readOnlyData = readOnly;
 }
 
 bool ReadOnlyData() {
-  return platformState.run.readOnlyData;
+  return readOnlyData;
 }
 
 ByteFile OpenByteFile(std::string_view name) {

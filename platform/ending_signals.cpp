@@ -2,12 +2,18 @@
 // back while a byte is written and synced.
 #include "platform/ending_signals.h"
 
-#include "platform/state.h"
+#include <initializer_list>
 
 namespace platform {
 namespace {
 
-CriticalSection& critical = platformState.critical;
+// Open from BeginCritical to EndCritical; nothing else resets it.
+struct CriticalSection {
+  bool active = false;
+  sigset_t maskBefore{};  // the signal mask to restore when it ends
+};
+
+CriticalSection critical;
 
 }  // namespace
 

@@ -5,13 +5,23 @@
 #include <utility>
 
 #include "platform/file_seam.h"
-#include "platform/state.h"
+#include "platform/speaker.h"
 
 namespace platform {
 namespace {
 
 // How long kept facts are shown before the file is looked at again, in seconds.
 constexpr double kFactsKeptFor = 1.0;
+
+// The file facts the inspector shows, kept between looks; ForgetFileFacts makes them stale.
+struct KeptFacts {
+  std::string name;     // the name looked up
+  FileFacts facts;      // what the look found
+  double lookedAt = 0;  // when, on the speaker clock
+  bool valid = false;   // false: the next ask looks again
+};
+
+KeptFacts kept;
 
 PeekedByte Failed(int error) {
   PeekedByte peeked;
@@ -45,8 +55,7 @@ FileFacts FileFactsOf(std::string_view name) {
 }
 
 const FileFacts& KeptFileFactsOf(std::string_view name) {
-  KeptFacts& kept = platformState.run.keptFacts;
-  const double now = platformState.clock.now();
+  const double now = SpeakerClockNow();
   if (!kept.valid || kept.name != name) {
     kept.facts = FileFactsOf(name);
     kept.name = std::string(name);
@@ -63,7 +72,7 @@ const FileFacts& KeptFileFactsOf(std::string_view name) {
 }
 
 void ForgetFileFacts() {
-  platformState.run.keptFacts.valid = false;
+  kept.valid = false;
 }
 
 PeekedByte PeekIdentifiedByteAt(std::string_view name, std::int64_t offset) {

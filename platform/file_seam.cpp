@@ -7,8 +7,7 @@
 
 #include <cstring>
 
-#include "platform/program.h"
-#include "platform/state.h"
+#include "platform/report.h"
 
 namespace platform {
 namespace {
@@ -53,6 +52,9 @@ long SysWrite(int fd, const void* buffer, unsigned long count) {
 constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite,   SysRead,  SysFstat, SysFsync,
                                     SysClose, SysStat,  SysWritable, SysLstat, SysWrite};
 
+// Chosen once by the program or a test (SetFileCalls); no reset changes them.
+FileCalls calls = kSystemCalls;
+
 FileLook LookOf(int result, const struct stat& info) {
   FileLook look;
   if (result != 0) {
@@ -78,11 +80,11 @@ std::int64_t BirthOf(int dirfd, const char* path, int flags) {
 }  // namespace
 
 FileCalls& Calls() {
-  return platformState.fileCalls;
+  return calls;
 }
 
 void SetFileCalls(const FileCalls& c) {
-  platformState.fileCalls = c;
+  calls = c;
 }
 
 FileCalls SystemFileCalls() {

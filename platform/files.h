@@ -23,6 +23,8 @@ namespace platform {
 // under that name (the same entry, links not followed, in the same folder), and a name that
 // matched nothing while the folder has not changed; only otherwise is the folder read again.
 std::string ResolveFileName(std::string_view name);
+// Back to the state a program starts in: the next ResolveFileName of any name reads the folder.
+void ForgetResolvedNames();
 
 // Owns one open descriptor: moves but never copies, and closes it when it goes out of scope. That
 // close reports nothing; CloseByteFile and CloseTextFile close with the error report.

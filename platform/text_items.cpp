@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/file_seam.h"
-#include "platform/program.h"
+#include "platform/report.h"
 
 namespace platform {
 namespace {

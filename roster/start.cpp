@@ -11,7 +11,7 @@
 #include "core/loop.h"
 #include "core/undo.h"
 #include "platform/console.h"
-#include "platform/program.h"
+#include "platform/report.h"
 #include "roster/picker.h"
 #include "roster/records.h"
 

@@ -3,11 +3,12 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/lines_below.h"
 #include "platform/present.h"
-#include "platform/program.h"
+#include "platform/program_exit.h"
+#include "platform/report.h"
 #include "platform/script/script.h"
 #include "platform/speaker.h"
-#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -84,7 +85,16 @@ int RowsBelowScreen() {
 
 void ScriptReset() {
   host = ScriptState{};
-  ResetPlatformState();
+  // Each platform module back to the state a program starts in. What a program or a harness
+  // chooses once stays: the file calls, the module name, the start folder, an open critical
+  // section and the console's row stamps.
+  ResetConsole();
+  SetLinesBelowScreen({}, {});
+  ResetSpeaker();
+  ResetReport();
+  SetReadOnlyData(false);
+  ForgetResolvedNames();
+  ForgetFileFacts();
   SetSpeakerClock({FakeNow, FakeSleepUntil});
 }
 

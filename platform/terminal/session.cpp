@@ -24,6 +24,7 @@
 #include "platform/lines_below.h"
 #include "platform/present.h"
 #include "platform/program.h"
+#include "platform/report.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/curses_frames.h"
 #include "platform/terminal/modes.h"

@@ -6,7 +6,6 @@
 
 #include "ace/table.h"
 #include "ace_fixture.h"
-#include "platform/program.h"
 #include "platform/report.h"
 
 namespace ace_test {

@@ -7,7 +7,7 @@
 
 #include "core/colors.h"
 #include "editor_fixture.h"
-#include "platform/program.h"
+#include "platform/report.h"
 #include "platform/speaker.h"
 
 namespace {

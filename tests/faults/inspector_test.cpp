@@ -6,6 +6,7 @@
 #include "ace/start.h"
 #include "faults_fixture.h"
 #include "platform/lines_below.h"
+#include "platform/report.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/descriptions.h"
 #include "fuzz_support.h"
 #include "platform/program.h"
+#include "platform/report.h"
 #include "platform/script/script.h"
 #include "roster/start.h"
 

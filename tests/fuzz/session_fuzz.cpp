@@ -17,7 +17,7 @@
 #include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/program.h"
+#include "platform/report.h"
 #include "platform/script/script.h"
 #include "roster/start.h"
 

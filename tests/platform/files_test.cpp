@@ -14,7 +14,6 @@
 #include <span>
 
 #include "platform/data_write.h"
-#include "platform/program.h"
 #include "platform/report.h"
 #include "test_support.h"
 

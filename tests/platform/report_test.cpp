@@ -1,3 +1,5 @@
+#include "platform/report.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/ending_signals.h"
 #include "platform/program.h"
 #include "platform/speaker.h"
 #include "test_support.h"
