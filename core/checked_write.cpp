@@ -7,6 +7,7 @@
 #include "core/grid.h"
 #include "core/loop.h"
 #include "platform/console.h"
+#include "platform/data_write.h"
 #include "platform/journal.h"
 
 namespace core {

@@ -9,6 +9,7 @@
 #include "core/journal.h"
 #include "core/printed.h"
 #include "platform/escape.h"
+#include "platform/read_only_file.h"
 #include "platform/report.h"
 
 namespace core {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/grid.h"
-#include "platform/files.h"
+#include "platform/text_items.h"
 
 namespace core {
 namespace {

@@ -4,8 +4,11 @@
 #include "core/loop.h"
 #include "core/printed.h"
 #include "core/prompt.h"
+#include "platform/byte_files.h"
 #include "platform/console.h"
+#include "platform/file_facts.h"
 #include "platform/lines_below.h"
+#include "platform/read_only_file.h"
 
 namespace core {
 namespace {
@@ -26,7 +29,10 @@ std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopSta
   if (next >= profile.RecordLength) {
     if (!facts.Regular || !facts.Readable) return std::nullopt;
     const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
-    return platform::PeekByteAt(profile.WriteFileName, std::int64_t{base} + next);
+    const platform::PeekedByte peeked =
+        platform::PeekByteAt(profile.WriteFileName, std::int64_t{base} + next);
+    if (!peeked.found) return std::nullopt;
+    return peeked.value;
   }
   const int r = GridRow(next);
   const int c = GridColumn(next);

@@ -10,7 +10,6 @@
 #include "core/layout.h"
 #include "core/undo.h"
 #include "platform/console.h"
-#include "platform/files.h"
 
 namespace core {
 namespace {

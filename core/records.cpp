@@ -7,9 +7,9 @@
 
 #include "core/arguments.h"
 #include "platform/escape.h"
-#include "platform/files.h"
-#include "platform/journal.h"
+#include "platform/file_names.h"
 #include "platform/program.h"
+#include "platform/read_only_file.h"
 
 namespace core {
 

@@ -10,7 +10,8 @@
 #include "core/records.h"
 #include "platform/data_write.h"
 #include "platform/escape.h"
-#include "platform/journal.h"
+#include "platform/file_facts.h"
+#include "platform/file_names.h"
 
 namespace core {
 namespace {

@@ -1,9 +1,13 @@
-// Byte files: positioned reads and synced one-byte writes on a data file, each failure ending
-// the program with the report naming the file's own path.
+// Byte files: positioned reads on a data file opened for a load, each failure ending the program
+// with the report naming the file's own path.
+#include "platform/byte_files.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/file_facts.h"
+#include "platform/file_names.h"
 #include "platform/file_seam.h"
 #include "platform/report.h"
 

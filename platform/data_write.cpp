@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/byte_files.h"
 #include "platform/ending_signals.h"
+#include "platform/file_facts.h"
+#include "platform/file_names.h"
 #include "platform/file_seam.h"
 #include "platform/journal.h"
 

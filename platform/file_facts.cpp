@@ -1,9 +1,12 @@
 // What the inspector shows of a data file: looks that end nothing and create nothing, a failure
 // being one more fact to show.
+#include "platform/file_facts.h"
+
 #include <unistd.h>
 
 #include <utility>
 
+#include "platform/file_names.h"
 #include "platform/file_seam.h"
 #include "platform/speaker.h"
 
@@ -22,12 +25,6 @@ struct KeptFacts {
 };
 
 KeptFacts kept;
-
-PeekedByte Failed(int error) {
-  PeekedByte peeked;
-  peeked.error = error;
-  return peeked;
-}
 
 // The facts of the entry at path, which ResolveFileName gave.
 FileFacts FactsAt(std::string path) {
@@ -73,30 +70,6 @@ const FileFacts& KeptFileFactsOf(std::string_view name) {
 
 void ForgetFileFacts() {
   kept.valid = false;
-}
-
-PeekedByte PeekIdentifiedByteAt(std::string_view name, std::int64_t offset) {
-  if (offset < 0) return Failed(EINVAL);
-  const std::string path = ResolveFileName(name);
-  const FileLook before = LookAtPath(path);
-  if (!before.regular) return Failed(before.error != 0 ? before.error : EISDIR);
-  FileHandle handle(OpenRetrying(path, O_RDONLY));
-  if (!handle.IsOpen()) return Failed(errno);
-  const FileLook look = LookAtOpen(handle.Get());
-  if (!look.regular) return Failed(look.error != 0 ? look.error : EISDIR);
-  std::uint8_t value = 0;
-  const long got = ReadRetrying(handle.Get(), offset, {&value, 1});
-  if (got < 0) return Failed(errno);
-  PeekedByte peeked;
-  peeked.identity = look.identity;
-  peeked.value = got == 1 ? value : 0;
-  return peeked;
-}
-
-std::optional<std::uint8_t> PeekByteAt(std::string_view name, std::int64_t offset) {
-  const PeekedByte peeked = PeekIdentifiedByteAt(name, offset);
-  if (peeked.error != 0) return std::nullopt;
-  return peeked.value;
 }
 
 }  // namespace platform

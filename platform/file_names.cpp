@@ -1,8 +1,12 @@
 // Case-blind file names: the entry of the current folder a name reaches, kept while the folder
 // shows it still holds.
+#include "platform/file_names.h"
+
 #include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/file_seam.h"
@@ -105,6 +109,15 @@ std::string ResolveFileName(std::string_view name) {
   if (kept.size() >= kResolvedNamesKept) kept.erase(kept.begin());
   kept.push_back(ScanFolder(name));
   return kept.back().path;
+}
+
+std::string DataFilePath(std::string_view name) {
+  std::string folder = ".";
+  if (char* path = ::getcwd(nullptr, 0)) {
+    folder = path;
+    std::free(path);
+  }
+  return (folder == "/" ? "" : folder) + "/" + ResolveFileName(name);
 }
 
 void ForgetResolvedNames() {

@@ -62,6 +62,7 @@ FileLook LookOf(int result, const struct stat& info) {
     return look;
   }
   look.regular = S_ISREG(info.st_mode);
+  look.mode = info.st_mode;
   look.identity = IdentityOf(info);
   look.size = static_cast<std::int64_t>(info.st_size);
   return look;

@@ -355,26 +355,4 @@ JournalRead ReadJournal(std::string_view journalName) {
   return read;
 }
 
-std::string DataFilePath(std::string_view name) {
-  std::string folder = ".";
-  if (char* path = ::getcwd(nullptr, 0)) {
-    folder = path;
-    std::free(path);
-  }
-  return (folder == "/" ? "" : folder) + "/" + ResolveFileName(name);
-}
-
-DataByte ReadDataByte(std::string_view name, std::int64_t offset) {
-  DataByte byte;
-  const PeekedByte peeked = PeekIdentifiedByteAt(name, offset);
-  if (peeked.error != 0) {
-    if (peeked.error != ENOENT) byte.error = std::strerror(peeked.error);
-    return byte;
-  }
-  byte.found = true;
-  byte.identity = peeked.identity;
-  byte.value = peeked.value;
-  return byte;
-}
-
 }  // namespace platform

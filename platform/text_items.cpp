@@ -1,7 +1,10 @@
 // The description files' items: a text file read through a buffer of fixed size, item by item,
 // quoted or up to a comma or a line end.
+#include "platform/text_items.h"
+
 #include <string>
 
+#include "platform/file_names.h"
 #include "platform/file_seam.h"
 #include "platform/report.h"
 

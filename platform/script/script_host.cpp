@@ -1,8 +1,10 @@
 #include <deque>
 #include <variant>
 
+#include "platform/byte_files.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_facts.h"
+#include "platform/file_names.h"
 #include "platform/lines_below.h"
 #include "platform/present.h"
 #include "platform/program_exit.h"

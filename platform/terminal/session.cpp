@@ -20,7 +20,7 @@
 
 #include "platform/console.h"
 #include "platform/escape.h"
-#include "platform/files.h"
+#include "platform/file_facts.h"
 #include "platform/lines_below.h"
 #include "platform/present.h"
 #include "platform/program.h"

@@ -4,7 +4,7 @@
 
 #include "ace_fixture.h"
 #include "core/arguments.h"
-#include "platform/files.h"
+#include "platform/file_seam.h"
 #include "platform/lines_below.h"
 #include "platform/speaker.h"
 

@@ -6,7 +6,9 @@
 
 #include "ace/table.h"
 #include "ace_fixture.h"
+#include "platform/file_seam.h"
 #include "platform/report.h"
+#include "platform/text_items.h"
 
 namespace ace_test {
 namespace {

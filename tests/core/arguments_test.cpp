@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "platform/file_names.h"
 #include "platform/journal.h"
 #include "test_support.h"
 

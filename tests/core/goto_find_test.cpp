@@ -6,6 +6,7 @@
 
 #include "core/loop.h"
 #include "editor_fixture.h"
+#include "platform/byte_files.h"
 #include "platform/speaker.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
+#include "platform/file_facts.h"
 #include "platform/lines_below.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "core/colors.h"
 #include "editor_fixture.h"
+#include "platform/file_seam.h"
 #include "platform/report.h"
 #include "platform/speaker.h"
 

@@ -13,6 +13,7 @@
 
 #include "ace/start.h"
 #include "faults_fixture.h"
+#include "platform/file_seam.h"
 #include "platform/report.h"
 #include "roster/start.h"
 #include "tests/ace/ace_fixture.h"

@@ -16,6 +16,8 @@
 #include "ace/start.h"
 #include "faults_fixture.h"
 #include "journal_support.h"
+#include "platform/file_names.h"
+#include "platform/file_seam.h"
 #include "platform/journal.h"
 
 namespace {

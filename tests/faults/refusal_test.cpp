@@ -7,6 +7,7 @@
 
 #include "ace/start.h"
 #include "faults_fixture.h"
+#include "platform/file_seam.h"
 #include "platform/report.h"
 #include "roster/start.h"
 

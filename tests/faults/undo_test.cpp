@@ -17,6 +17,8 @@
 #include "faults_fixture.h"
 #include "platform/console.h"
 #include "platform/data_write.h"
+#include "platform/file_names.h"
+#include "platform/file_seam.h"
 #include "platform/journal.h"
 
 namespace {

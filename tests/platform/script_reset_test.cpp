@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/byte_files.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_facts.h"
+#include "platform/file_seam.h"
 #include "platform/lines_below.h"
 #include "platform/report.h"
 #include "platform/script/script.h"

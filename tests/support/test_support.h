@@ -15,7 +15,7 @@
 
 #include "core/grid.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_seam.h"
 #include "platform/keyboard.h"
 #include "platform/script/script.h"
 
