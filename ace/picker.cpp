@@ -19,8 +19,8 @@
 #include "core/prompt.h"
 #include "core/select.h"
 #include "core/undo.h"
-#include "platform/byte_files.h"
-#include "platform/console.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 
 namespace ace {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "ace/start.h"
 #include "ace/table.h"
-#include "platform/report.h"
+#include "platform/run/report.h"
 
 namespace ace {
 namespace {

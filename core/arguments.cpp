@@ -13,7 +13,7 @@
 #include "core/table_export.h"
 #include "core/table_import.h"
 #include "core/undo.h"
-#include "platform/escape.h"
+#include "platform/run/escape.h"
 
 namespace core {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "core/grid.h"
 #include "core/loop.h"
-#include "platform/console.h"
-#include "platform/data_write.h"
-#include "platform/journal.h"
+#include "platform/devices/console.h"
+#include "platform/files/data_write.h"
+#include "platform/files/journal.h"
 
 namespace core {
 

@@ -8,9 +8,9 @@
 #include "core/grid.h"
 #include "core/journal.h"
 #include "core/printed.h"
-#include "platform/escape.h"
-#include "platform/read_only_file.h"
-#include "platform/report.h"
+#include "platform/files/read_only_file.h"
+#include "platform/run/escape.h"
+#include "platform/run/report.h"
 
 namespace core {
 namespace {

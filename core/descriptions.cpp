@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/grid.h"
-#include "platform/text_items.h"
+#include "platform/files/text_items.h"
 
 namespace core {
 namespace {

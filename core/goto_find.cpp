@@ -13,8 +13,8 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/loop.h"
-#include "platform/byte_files.h"
-#include "platform/console.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 
 namespace core {
 namespace {

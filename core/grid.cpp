@@ -7,7 +7,7 @@
 #include "core/layout.h"
 #include "core/loop.h"
 #include "core/profile.h"
-#include "platform/console.h"
+#include "platform/devices/console.h"
 
 namespace core {
 

@@ -4,11 +4,11 @@
 #include "core/loop.h"
 #include "core/printed.h"
 #include "core/prompt.h"
-#include "platform/byte_files.h"
-#include "platform/console.h"
-#include "platform/file_facts.h"
-#include "platform/lines_below.h"
-#include "platform/read_only_file.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/read_only_file.h"
 
 namespace core {
 namespace {

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "core/grid.h"
-#include "platform/escape.h"
+#include "platform/run/escape.h"
 
 namespace core {
 namespace {

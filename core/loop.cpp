@@ -11,8 +11,8 @@
 #include "core/layout.h"
 #include "core/prompt.h"
 #include "core/undo.h"
-#include "platform/byte_files.h"
-#include "platform/console.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 
 namespace core {
 namespace {

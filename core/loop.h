@@ -7,7 +7,7 @@
 #include "core/descriptions.h"
 #include "core/journal.h"
 #include "core/profile.h"
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 namespace core {
 

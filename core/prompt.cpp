@@ -9,7 +9,7 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/undo.h"
-#include "platform/console.h"
+#include "platform/devices/console.h"
 
 namespace core {
 namespace {

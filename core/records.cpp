@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "core/arguments.h"
-#include "platform/escape.h"
-#include "platform/file_names.h"
-#include "platform/program.h"
-#include "platform/read_only_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/read_only_file.h"
+#include "platform/run/escape.h"
+#include "platform/run/program.h"
 
 namespace core {
 

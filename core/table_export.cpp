@@ -3,8 +3,8 @@
 #include "core/csv.h"
 #include "core/journal.h"
 #include "core/printed.h"
-#include "platform/escape.h"
-#include "platform/report.h"
+#include "platform/run/escape.h"
+#include "platform/run/report.h"
 
 namespace core {
 namespace {

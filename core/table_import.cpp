@@ -8,10 +8,10 @@
 #include "core/journal.h"
 #include "core/printed.h"
 #include "core/records.h"
-#include "platform/data_write.h"
-#include "platform/escape.h"
-#include "platform/file_facts.h"
-#include "platform/file_names.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/run/escape.h"
 
 namespace core {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/arguments.h"
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 namespace core {
 

@@ -17,14 +17,14 @@
 #include "core/inspector.h"
 #include "core/journal.h"
 #include "core/layout.h"
-#include "platform/byte_files.h"
-#include "platform/console.h"
-#include "platform/data_write.h"
-#include "platform/escape.h"
-#include "platform/file_names.h"
-#include "platform/journal.h"
-#include "platform/read_only_file.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_names.h"
+#include "platform/files/journal.h"
+#include "platform/files/read_only_file.h"
+#include "platform/run/escape.h"
+#include "platform/run/report.h"
 
 namespace core {
 namespace {

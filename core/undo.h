@@ -10,7 +10,7 @@
 #include "core/descriptions.h"
 #include "core/loop.h"
 #include "core/profile.h"
-#include "platform/byte_files.h"
+#include "platform/files/byte_files.h"
 
 namespace core {
 

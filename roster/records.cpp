@@ -1,6 +1,6 @@
 #include "roster/records.h"
 
-#include "platform/report.h"
+#include "platform/run/report.h"
 #include "roster/entries.h"
 #include "roster/start.h"
 

@@ -10,8 +10,8 @@
 #include "core/layout.h"
 #include "core/loop.h"
 #include "core/undo.h"
-#include "platform/console.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/run/report.h"
 #include "roster/picker.h"
 #include "roster/records.h"
 

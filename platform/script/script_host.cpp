@@ -1,16 +1,16 @@
 #include <deque>
 #include <variant>
 
-#include "platform/byte_files.h"
-#include "platform/console.h"
-#include "platform/file_facts.h"
-#include "platform/file_names.h"
-#include "platform/lines_below.h"
-#include "platform/present.h"
-#include "platform/program_exit.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/present.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/run/program_exit.h"
+#include "platform/run/report.h"
 #include "platform/script/script.h"
-#include "platform/speaker.h"
 
 namespace platform {
 namespace {

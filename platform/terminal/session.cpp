@@ -18,13 +18,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/escape.h"
-#include "platform/file_facts.h"
-#include "platform/lines_below.h"
-#include "platform/present.h"
-#include "platform/program.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/present.h"
+#include "platform/files/file_facts.h"
+#include "platform/run/escape.h"
+#include "platform/run/program.h"
+#include "platform/run/report.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/curses_frames.h"
 #include "platform/terminal/modes.h"

@@ -6,9 +6,9 @@
 
 #include "ace/table.h"
 #include "ace_fixture.h"
-#include "platform/file_seam.h"
-#include "platform/report.h"
-#include "platform/text_items.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/text_items.h"
+#include "platform/run/report.h"
 
 namespace ace_test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/read_only_file.h"
+#include "platform/files/read_only_file.h"
 #include "test_support.h"
 
 namespace {

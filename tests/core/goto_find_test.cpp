@@ -6,8 +6,8 @@
 
 #include "core/loop.h"
 #include "editor_fixture.h"
-#include "platform/byte_files.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/byte_files.h"
 
 namespace {
 

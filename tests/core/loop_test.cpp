@@ -4,7 +4,7 @@
 
 #include "core/colors.h"
 #include "editor_fixture.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
 
 namespace {
 

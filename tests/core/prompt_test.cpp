@@ -7,9 +7,9 @@
 
 #include "core/colors.h"
 #include "editor_fixture.h"
-#include "platform/file_seam.h"
-#include "platform/report.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "ace/start.h"
 #include "faults_fixture.h"
 #include "journal_support.h"
-#include "platform/file_names.h"
-#include "platform/file_seam.h"
-#include "platform/journal.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/journal.h"
 
 namespace {
 

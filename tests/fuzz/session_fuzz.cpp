@@ -15,9 +15,9 @@
 #include "ace/start.h"
 #include "core/grid.h"
 #include "fuzz_support.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/run/report.h"
 #include "platform/script/script.h"
 #include "roster/start.h"
 

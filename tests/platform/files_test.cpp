@@ -12,14 +12,14 @@
 #include <optional>
 #include <span>
 
-#include "platform/byte_files.h"
-#include "platform/data_write.h"
-#include "platform/file_facts.h"
-#include "platform/file_names.h"
-#include "platform/file_seam.h"
-#include "platform/read_only_file.h"
-#include "platform/report.h"
-#include "platform/text_items.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/read_only_file.h"
+#include "platform/files/text_items.h"
+#include "platform/run/report.h"
 #include "test_support.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/byte_files.h"
-#include "platform/console.h"
-#include "platform/file_facts.h"
-#include "platform/file_seam.h"
-#include "platform/lines_below.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 #include "platform/script/script.h"
-#include "platform/speaker.h"
 #include "test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "platform/terminal/input.h"
 
 namespace {

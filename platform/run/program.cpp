@@ -1,11 +1,11 @@
 // Running a program: the start-up run until it ends, and the ways it ends.
-#include "platform/program.h"
+#include "platform/run/program.h"
 
-#include "platform/console.h"
-#include "platform/lines_below.h"
-#include "platform/present.h"
-#include "platform/program_exit.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/present.h"
+#include "platform/run/program_exit.h"
+#include "platform/run/report.h"
 
 namespace platform {
 

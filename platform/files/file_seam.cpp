@@ -1,13 +1,13 @@
 // The file layer's seam: the system calls tests may replace, the retry on a signal, the looks
 // that end nothing, the fatal forms over them, and the error report's texts for system errors.
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "platform/report.h"
+#include "platform/run/report.h"
 
 namespace platform {
 namespace {

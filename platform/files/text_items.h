@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 

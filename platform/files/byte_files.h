@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 

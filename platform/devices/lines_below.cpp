@@ -1,9 +1,9 @@
-#include "platform/lines_below.h"
+#include "platform/devices/lines_below.h"
 
 #include <array>
 
-#include "platform/console.h"
-#include "platform/present.h"
+#include "platform/devices/console.h"
+#include "platform/devices/present.h"
 
 namespace platform {
 namespace {

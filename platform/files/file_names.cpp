@@ -1,6 +1,6 @@
 // Case-blind file names: the entry of the current folder a name reaches, kept while the folder
 // shows it still holds.
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 #include <dirent.h>
 #include <time.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {

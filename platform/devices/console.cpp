@@ -1,9 +1,9 @@
-#include "platform/console.h"
+#include "platform/devices/console.h"
 
 #include <algorithm>
 
-#include "platform/present.h"
-#include "platform/speaker.h"
+#include "platform/devices/present.h"
+#include "platform/devices/speaker.h"
 
 namespace platform {
 namespace {

@@ -1,15 +1,15 @@
 // Byte files: positioned reads on a data file opened for a load, each failure ending the program
 // with the report naming the file's own path.
-#include "platform/byte_files.h"
+#include "platform/files/byte_files.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "platform/file_facts.h"
-#include "platform/file_names.h"
-#include "platform/file_seam.h"
-#include "platform/report.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 // The signals that end the program and are no crash, and the critical section that holds them
 // back while a byte is written and synced.
-#include "platform/ending_signals.h"
+#include "platform/run/ending_signals.h"
 
 #include <initializer_list>
 

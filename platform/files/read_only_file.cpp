@@ -1,11 +1,11 @@
 // Read-only opens that end nothing: the regular-file checks before and after the open.
-#include "platform/read_only_file.h"
+#include "platform/files/read_only_file.h"
 
 #include <cstring>
 #include <utility>
 
-#include "platform/file_names.h"
-#include "platform/file_seam.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {

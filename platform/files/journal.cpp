@@ -1,4 +1,4 @@
-#include "platform/journal.h"
+#include "platform/files/journal.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {

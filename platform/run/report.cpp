@@ -1,6 +1,6 @@
 // The error report (the message, the module and the step's address, the key prompt) and the
 // exit notes written to standard error once the terminal is given back.
-#include "platform/report.h"
+#include "platform/run/report.h"
 
 #include <unistd.h>
 
@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/ending_signals.h"
-#include "platform/escape.h"
-#include "platform/keyboard.h"
-#include "platform/lines_below.h"
-#include "platform/present.h"
-#include "platform/program_exit.h"
-#include "platform/speaker.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/present.h"
+#include "platform/devices/speaker.h"
+#include "platform/run/ending_signals.h"
+#include "platform/run/escape.h"
+#include "platform/run/program_exit.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
 
 #include <time.h>
 
 #include <algorithm>
 
-#include "platform/present.h"
+#include "platform/devices/present.h"
 
 namespace platform {
 namespace {

@@ -1,14 +1,14 @@
 // What the inspector shows of a data file: looks that end nothing and create nothing, a failure
 // being one more fact to show.
-#include "platform/file_facts.h"
+#include "platform/files/file_facts.h"
 
 #include <unistd.h>
 
 #include <utility>
 
-#include "platform/file_names.h"
-#include "platform/file_seam.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {
