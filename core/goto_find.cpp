@@ -74,15 +74,18 @@ std::optional<std::string> ReadField(std::string_view label, std::size_t width,
 // Row 22: the pieces in their colors, then blanks to the row's end, so that nothing of a notice
 // the load wrote stays.
 void ShowMessage(std::initializer_list<std::pair<int, std::string_view>> pieces) {
-  platform::SetCursor(kMessageRow, 1);
+  // Each piece is clipped to the row, so that a long record name never runs onto row 23.
   std::size_t used = 0;
   for (const auto& [color, text] : pieces) {
+    const std::string_view shown = text.substr(0, kScreenWidth - used);
     platform::SetColors(color);
-    platform::WriteText(text);
-    used += text.size();
+    PutText(kMessageRow, static_cast<int>(used) + 1, shown);
+    used += shown.size();
   }
   platform::SetColors(LabelColor);
-  platform::WriteText(std::string(kScreenWidth - std::min(used, std::size_t{kScreenWidth}), ' '));
+  if (used < kScreenWidth) {
+    PutText(kMessageRow, static_cast<int>(used) + 1, std::string(kScreenWidth - used, ' '));
+  }
 }
 
 // Whether the cell of offset k shows text.

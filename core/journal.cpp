@@ -146,7 +146,11 @@ std::optional<JournalEntry> ParseEntry(std::string_view line) {
   e.FileOffset = *fileOffset;
   e.OldValue = *oldValue;
   e.NewValue = *newValue;
-  if (e.Kind != EntryKind::kChange) e.Undoes = std::string(f[13]);
+  if (e.Kind != EntryKind::kChange) {
+    // An undo or a kept entry names the change it is about; "-" is a change's field.
+    if (f[13].empty() || f[13] == "-") return std::nullopt;
+    e.Undoes = std::string(f[13]);
+  }
   return e;
 }
 

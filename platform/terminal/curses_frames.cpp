@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
+#include <string_view>
 
 #include "platform/terminal/colors.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/signals.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
+// term.h names every capability as a macro; the terminal's size here is ScreenState::columns.
+#undef columns
 
 namespace platform::terminal {
 namespace {
@@ -68,7 +73,65 @@ void DrawGlyph(const ScreenState& screen, int row, int column, std::uint8_t code
   mvwadd_wch(stdscr, row, column, &shown);
 }
 
+void CursesResume(ScreenState& screen) {
+  reset_prog_mode();
+  WriteOut(screen, screen.resumeBytes);
+}
+
+void CursesResize(ScreenState& screen) {
+  resizeterm(screen.rows, screen.columns);
+  werase(stdscr);
+  clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
+}
+
+void CursesFrame(ScreenState& screen, const FrameCells* shown, const Frame& next,
+                 FrameRows /*changed*/) {
+  for (int r = 0; r < std::min(next.rows, kFrameRowsLimit); ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = next.cells[r][c];
+      if ((shown && (*shown)[r][c] == cell) || cell == kTerminalsOwnCell) continue;
+      DrawGlyph(screen, r, c, cell.code, LookOfCell(screen.colors, cell));
+    }
+  }
+  wmove(stdscr, next.cursorRow, next.cursorColumn);
+  wrefresh(stdscr);
+}
+
+void CursesNotice(ScreenState& /*screen*/, const std::string_view* text, int count) {
+  werase(stdscr);
+  for (int row = 0; row < count; ++row) {
+    const int shown = std::min(static_cast<int>(text[row].size()), COLS);
+    mvwaddnstr(stdscr, row, 0, text[row].data(), shown);
+  }
+  wrefresh(stdscr);
+}
+
+void CursesBell(ScreenState& /*screen*/) {
+  beep();
+}
+
+void CursesLeave(ScreenState& screen, const Frame& last) {
+  endwin();
+  WriteOut(screen, screen.modesOff);
+  if (!screen.alternateScreen) {
+    // ncurses leaves the cursor on the last row, which may be the footer.
+    std::string bytes;
+    AfterLastFrame(screen, last, bytes, false);
+    WriteOut(screen, bytes);
+  }
+}
+
 }  // namespace
+
+const DrawingPath kCursesDrawing = {
+    .drawFrame = CursesFrame,
+    .drawNotice = CursesNotice,
+    .takeSize = CursesResize,
+    .resume = CursesResume,
+    .ringBell = CursesBell,
+    .leave = CursesLeave,
+    .restoreModes = ForgetModes,  // ncurses gave them back
+};
 
 bool StartCursesScreen(ScreenState& screen) {
   del_curterm(cur_term);  // newterm reads the description again
@@ -84,46 +147,6 @@ bool StartCursesScreen(ScreenState& screen) {
   curs_set(1);
   SetUpColors(screen);
   return true;
-}
-
-void ResumeCursesScreen() {
-  reset_prog_mode();
-}
-
-void ResizeCursesScreen(int height, int width) {
-  resizeterm(height, width);
-  werase(stdscr);
-  clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
-}
-
-void DrawCursesFrame(const ScreenState& screen, const FrameCells* shown, const FrameCells& next,
-                     int rows, int cursorRow, int cursorColumn) {
-  for (int r = 0; r < std::min(rows, kFrameRowsLimit); ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      const Cell& cell = next[r][c];
-      if ((shown && (*shown)[r][c] == cell) || cell == kTerminalsOwnCell) continue;
-      DrawGlyph(screen, r, c, cell.code, LookOfCell(screen.colors, cell));
-    }
-  }
-  wmove(stdscr, cursorRow, cursorColumn);
-  wrefresh(stdscr);
-}
-
-void DrawCursesNotice(const std::string_view* text, int count) {
-  werase(stdscr);
-  for (int row = 0; row < count; ++row) {
-    const int shown = std::min(static_cast<int>(text[row].size()), COLS);
-    mvwaddnstr(stdscr, row, 0, text[row].data(), shown);
-  }
-  wrefresh(stdscr);
-}
-
-void CursesBell() {
-  beep();
-}
-
-void EndCursesScreen() {
-  endwin();
 }
 
 }  // namespace platform::terminal

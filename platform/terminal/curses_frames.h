@@ -1,8 +1,7 @@
 // ncurses' refresh as the drawing of a whole session, for a terminal the frame writer cannot
-// serve. ncurses also sets the terminal modes here, and keeps its own copy of the screen.
+// serve (its drawing path is kCursesDrawing of frames.h). ncurses also sets the terminal modes
+// here, and keeps its own copy of the screen.
 #pragma once
-
-#include <string_view>
 
 #include "platform/terminal/frames.h"
 
@@ -12,17 +11,5 @@ namespace platform::terminal {
 // the session's colors, which fall back to none where ncurses cannot start them. False where
 // ncurses cannot start.
 bool StartCursesScreen(ScreenState& screen);
-void ResizeCursesScreen(int height, int width);
-// Sets ncurses' terminal modes again after a stop.
-void ResumeCursesScreen();
-// Draws the first rows of next where they differ from shown (all of them where shown is null)
-// and places the cursor (0-based).
-void DrawCursesFrame(const ScreenState& screen, const FrameCells* shown, const FrameCells& next,
-                     int rows, int cursorRow, int cursorColumn);
-// Clears the screen and shows lines from the top left.
-void DrawCursesNotice(const std::string_view* text, int count);
-void CursesBell();
-// Gives the terminal back as it was (modes, alternate screen).
-void EndCursesScreen();
 
 }  // namespace platform::terminal

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "platform/terminal/capabilities.h"
-#include "platform/terminal/curses_frames.h"
 #include "platform/terminal/signals.h"
 
 namespace platform::terminal {
@@ -33,17 +32,6 @@ void WriteOut(const ScreenState& screen, std::string_view bytes) {
 
 namespace {
 
-// Sends what the writer made; the first bytes of the session go with the modes in one write.
-void Send(ScreenState& screen, const std::string& bytes) {
-  if (!screen.enterBytes.empty()) {
-    screen.enterBytes += bytes;
-    WriteOut(screen, screen.enterBytes);
-    screen.enterBytes.clear();
-    return;
-  }
-  WriteOut(screen, bytes);
-}
-
 void ShowSizeNotice(ScreenState& screen) {
   char needs[48];
   char has[48];
@@ -51,17 +39,11 @@ void ShowSizeNotice(ScreenState& screen) {
   std::snprintf(has, sizeof has, "has %dx%d.", screen.columns, screen.rows);
   const std::string_view text[] = {"Terminal too small:", needs, has, "Alt-Q quits."};
   constexpr int kLines = static_cast<int>(std::size(text));
-  if (screen.path == DrawingPath::kCurses) {
-    DrawCursesNotice(text, kLines);
-  } else {
-    Send(screen, WriteNotice(screen.writer, text, kLines, screen.rows, screen.columns));
-  }
+  screen.path->drawNotice(screen, text, kLines);
 }
 
-// Where the shell goes on when the last frame stays on the screen: on the terminal's last row
-// where that lies below the rows in use, and otherwise where the frame put the cursor (row 1,
-// column 1 after the clear of Alt-Q; within the rows shown, as the frame took it), never on the
-// footer. Nothing where the cursor is there.
+}  // namespace
+
 void AfterLastFrame(const ScreenState& screen, const Frame& last, std::string& bytes,
                     bool cursorAtFrame) {
   const int inUse = FrameRowsInUse(screen);
@@ -75,8 +57,6 @@ void AfterLastFrame(const ScreenState& screen, const Frame& last, std::string& b
   }
   CursorAddressOf(row, column, bytes);
 }
-
-}  // namespace
 
 int RowsBelowFrame(const ScreenState& screen) {
   if (!screen.active || screen.tooSmall) return 0;
@@ -102,12 +82,7 @@ void PresentFrame(ScreenState& screen, const Frame& next) {
   for (int r = 0; known && r < kRows; ++r) {
     if (next.rowStamp[r] != 0 && next.rowStamp[r] == last.rowStamp[r]) changed &= ~(1U << r);
   }
-  if (screen.path == DrawingPath::kCurses) {
-    DrawCursesFrame(screen, shown, next.cells, next.rows, next.cursorRow, next.cursorColumn);
-  } else {
-    Send(screen, WriteFrame(screen.writer, shown, next.cells, next.cursorRow, next.cursorColumn,
-                            next.rows, changed));
-  }
+  screen.path->drawFrame(screen, shown, next, changed);
   for (int r = 0; r < kFrameRowsLimit; ++r) {
     if ((changed >> r & 1) == 0) continue;
     std::memcpy(last.cells[r], next.cells[r], sizeof next.cells[r]);
@@ -128,53 +103,24 @@ void TakeTerminalSize(ScreenState& screen) {
   }
   screen.tooSmall = screen.rows < kFewestFrameRows || screen.columns < kColumns;
   screen.frameValid = false;
-  if (screen.path == DrawingPath::kCurses) {
-    ResizeCursesScreen(screen.rows, screen.columns);
-  } else {
-    // The terminal may have reflowed what it showed, or shown other things while stopped.
-    SetTerminalSize(screen.writer, screen.rows, screen.columns);
-    ForgetTerminalState(screen.writer);
-  }
+  screen.path->takeSize(screen);
   if (screen.tooSmall) ShowSizeNotice(screen);
 }
 
 void ResumeFrames(ScreenState& screen) {
-  if (screen.path == DrawingPath::kCurses) {
-    ResumeCursesScreen();
-    WriteOut(screen, screen.resumeBytes);
-  } else {
-    screen.enterBytes = screen.resumeBytes;  // sent with the whole frame
-  }
+  screen.path->resume(screen);
 }
 
 void RingBell(ScreenState& screen) {
   if (screen.background) return;
-  if (screen.path == DrawingPath::kCurses) {
-    CursesBell();
-    return;
-  }
-  const std::string bell = TerminfoString("bel");
-  Send(screen, bell.empty() ? std::string("\a") : bell);
+  screen.path->ringBell(screen);
 }
 
 void EndFrames(ScreenState& screen, const Frame& last) {
   // Without an alternate screen the last frame stays visible: it must be the final one (the
   // cleared screen after Alt-Q). Where one hides it, nothing more is drawn.
   if (!screen.alternateScreen) PresentFrame(screen, last);
-  if (screen.path == DrawingPath::kCurses) {
-    EndCursesScreen();
-    WriteOut(screen, screen.modesOff);
-    if (!screen.alternateScreen) {
-      // ncurses leaves the cursor on the last row, which may be the footer.
-      std::string bytes;
-      AfterLastFrame(screen, last, bytes, false);
-      WriteOut(screen, bytes);
-    }
-  } else {
-    std::string bytes;
-    if (!screen.alternateScreen) AfterLastFrame(screen, last, bytes, true);
-    Send(screen, bytes + screen.leaveBytes);
-  }
+  screen.path->leave(screen, last);
   SetRestoreBytes({});
   screen.active = false;
 }

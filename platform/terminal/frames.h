@@ -1,13 +1,14 @@
 // The screen session's frames on a byte sink (standard output): a frame taken from the console
 // brought to the terminal, by the frame writer or, on a terminal it cannot serve, by ncurses for
 // the whole session; the size notice on a terminal too small for the frame; the rows below the
-// frame on a taller one. Nothing here reads input or changes the terminal's modes.
+// frame on a taller one. Nothing here reads input; the terminal's modes are the drawing path's.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/colors.h"
 #include "platform/terminal/frame_writer.h"
@@ -15,10 +16,6 @@
 struct screen;  // ncurses' SCREEN, used only where ncurses draws
 
 namespace platform::terminal {
-
-// Who draws a session's frames: the frame writer, or ncurses' refresh on a terminal the writer
-// cannot serve.
-enum class DrawingPath : std::uint8_t { kWriter, kCurses };
 
 // One frame as the terminal is to show it: the console's cells (kTerminalsOwnCell where it has
 // drawn nothing yet), then the rows below in the terminal's own colors, and the cursor (0-based).
@@ -32,10 +29,38 @@ struct Frame {
   int cursorColumn = 0;
 };
 
+struct ScreenState;
+
+// Who draws a session's frames and keeps the terminal's modes meanwhile, chosen once when the
+// session starts: the frame writer, or ncurses' refresh on a terminal the writer cannot serve.
+struct DrawingPath {
+  // Brings the terminal from shown (null where not known) to next and places the cursor; the
+  // rows outside changed hold what shown holds.
+  void (*drawFrame)(ScreenState& screen, const FrameCells* shown, const Frame& next,
+                    FrameRows changed);
+  // Clears the screen and shows lines from the top left (the size notice).
+  void (*drawNotice)(ScreenState& screen, const std::string_view* lines, int count);
+  // The terminal is screen.rows by screen.columns now, and may show anything.
+  void (*takeSize)(ScreenState& screen);
+  // After a stop, in the foreground: the session's modes again.
+  void (*resume)(ScreenState& screen);
+  void (*ringBell)(ScreenState& screen);
+  // The last bytes of the session: the terminal's own screen back and, where the last frame
+  // stays, the cursor where the shell goes on (AfterLastFrame).
+  void (*leave)(ScreenState& screen, const Frame& last);
+  // After leaving: the terminal's modes as they were before the session.
+  void (*restoreModes)();
+};
+
+// Frames in one write() each by the frame writer (writer_frames.cpp), in raw input set by hand.
+extern const DrawingPath kWriterDrawing;
+// Frames drawn by ncurses' refresh, which sets the modes itself (curses_frames.cpp).
+extern const DrawingPath kCursesDrawing;
+
 struct ScreenState {
   int sink = STDOUT_FILENO;  // where the bytes go
   bool active = false;
-  DrawingPath path = DrawingPath::kWriter;
+  const DrawingPath* path = &kWriterDrawing;  // chosen once when the session starts
   bool utf8 = false;
   ColorMode colors = ColorMode::kNone;
   bool alternateScreen = false;  // leaving the session shows the terminal as it was before
@@ -64,8 +89,8 @@ void PresentFrame(ScreenState& screen, const Frame& next);
 // drawn whole. On a terminal with fewer than kFewestFrameRows rows or kColumns columns the size
 // notice shows instead.
 void TakeTerminalSize(ScreenState& screen);
-// After a stop, in the foreground: where ncurses draws, its modes and the session's again; the
-// writer sends the session's modes with the next frame.
+// After a stop, in the foreground: the terminal's modes again (raw input for the writer, ncurses'
+// own where it draws) and the session's, which the writer sends with the next frame.
 void ResumeFrames(ScreenState& screen);
 // The rows the terminal has below the frame; 0 while it is too small or no session is active.
 int RowsBelowFrame(const ScreenState& screen);
@@ -75,6 +100,13 @@ int ConsoleRowsShown(const ScreenState& screen);
 // The frame's rows in use: the console's rows shown and the rows below the frame.
 int FrameRowsInUse(const ScreenState& screen);
 void RingBell(ScreenState& screen);
+// Appends to bytes the move of the cursor to where the shell goes on when the last frame stays on
+// the screen: on the terminal's last row where that lies below the rows in use, and otherwise
+// where the frame put the cursor (row 1, column 1 after the clear of Alt-Q; within the rows shown,
+// as the frame took it), never on the footer. Nothing where cursorAtFrame says the cursor is
+// there.
+void AfterLastFrame(const ScreenState& screen, const Frame& last, std::string& bytes,
+                    bool cursorAtFrame);
 // Ends the session's drawing: last, the final frame, stays where no alternate screen hides it,
 // then the bytes that leave the session go out. The terminal's modes are the caller's.
 void EndFrames(ScreenState& screen, const Frame& last);

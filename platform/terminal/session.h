@@ -28,7 +28,5 @@ void TakeFrame(Session& session);
 // Drops the keys typed before the call, shows the frame and waits for one key, acting on resizes,
 // continues and a terminal too small on the way; nothing when the terminal went away.
 std::optional<PcKey> NextKey(Session& session);
-// The key sequences the terminal description names take precedence over the built-in forms.
-void RegisterTerminfoKeys(InputState& input);
 
 }  // namespace platform::terminal

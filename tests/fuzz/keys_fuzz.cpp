@@ -16,7 +16,7 @@
 
 #include "fuzz_support.h"
 #include "platform/devices/keyboard.h"
-#include "platform/terminal/input.h"
+#include "platform/terminal/key_reader.h"
 
 namespace {
 

@@ -40,6 +40,47 @@ KEYS = {
     "long_csi": b"\x07\x1b[" + b"1;" * 40 + b"A" + b"\x7f\x00\r\t",
 }
 
+
+
+def journal_line(ident, kind, path, identity, record, name, offset, file_offset, old, new,
+                 undoes="-", time="2026-03-01 14:02:11", program="kvq-ace"):
+    """One line of the change journal, its 14 fields separated by tabs."""
+    fields = ["kvq1", ident, time, program, kind, path, identity, str(record), name,
+              "%03d" % offset, "0x%04X" % file_offset, "%02X" % old, "%02X" % new, undoes]
+    return "\t".join(fields).encode("latin-1")
+
+
+# Journal files: byte 0 picks the program (bit 0: 0 ace, 1 roster) and how the data file's bytes
+# compare with the entries (the bits above), the rest is the journal.
+ACE_PATH, ROSTER_PATH = "/games/ACE.DAT", "/games/ROSTER.DAT"
+JOURNALS = {
+    "ace_change_undo": b"\x00" + b"\n".join([
+        journal_line("100-7", "change", ACE_PATH, "2049:31:1700000000", 1, "First 00", 1,
+                     0x0517, 0x28, 0x3F),
+        journal_line("101-7", "change", ACE_PATH, "2049:31:1700000000", 1, "First 00", 2,
+                     0x0518, 0x00, 0xFF),
+        journal_line("102-7", "undo", ACE_PATH, "2049:31:1700000000", 1, "First 00", 1,
+                     0x0517, 0x3F, 0x28, "100-7"),
+        journal_line("103-7", "kept", ACE_PATH, "2049:31:1700000000", 1, "First 00", 2,
+                     0x0518, 0xFF, 0x00, "101-7"),
+    ]) + b"\n",
+    "ace_older_identity": b"\x02" + journal_line(
+        "5-1", "change", ACE_PATH, "8:12", 25, "Last", 92, 0x0916, 0x01, 0x02) + b"\r\n",
+    "roster_escaped": b"\x01" + b"\n".join([
+        journal_line("9-9", "change", "/g/a\\x09b/ROSTER.DAT", "1:2:0", 3, "N\\x1B[2J\\x5C", 16,
+                     0x0100, 0x41, 0x42, time="\x1b]0;t\x07", program="tz\\x9Broster"),
+        journal_line("10-9", "undo", ROSTER_PATH, "1:2:3", 1000, "", 1000, 0x7FFFFFFF, 0xAA,
+                     0x55, "9-9"),
+    ]) + b"\n",
+    "mixed": b"\x05" + b"\n".join([
+        b"not a line", b"kvq1\t" * 13 + b"x",
+        journal_line("1-1", "change", ROSTER_PATH, "1:2:3", 2, "B", 5, 0x0089, 0x10, 0x20),
+        journal_line("1-2", "change", ACE_PATH, "1:2:3", 2, "B", 5, 0x0089, 0x10, 0x20),
+        journal_line("1-3", "change", ROSTER_PATH, "1:2:3", 2, "B", 5, 0x0089, 0x20, 0x30),
+        journal_line("1-4", "change", ROSTER_PATH, "1:2:3", 2, "B", 5, 0x0089, 0x30, 0x10),
+    ]) + b"\n" + journal_line("1-5", "change", ROSTER_PATH, "1:2:3", 2, "B", 5, 0, 1, 2),
+}
+
 # Session keys are indexes into the harness's weighted key table.
 K = {"up": 0, "down": 8, "left": 16, "right": 24, "enter": 86, "esc": 110, "tab": 120, "L": 128,
      "bs": 158, "btab": 166, "ctrl_b": 173, "altq": 178, "U": 152}
@@ -103,6 +144,8 @@ for name, data in DESCRIPTIONS.items():
     write("descriptions", name, data)
 for name, data in IMPORTS.items():
     write("import", name, data)
+for name, data in JOURNALS.items():
+    write("journal", name, data)
 for name, data in KEYS.items():
     write("keys", name, data)
 for name, data in SESSIONS.items():

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "ace/table.h"
 #include "core/grid.h"
 #include "fuzz_support.h"
 #include "platform/devices/console.h"
@@ -51,6 +52,7 @@ constexpr int kAceSlotOfRow[25] = {14, 23, 8,  12, 5,  21, 24, 10, 16, 4, 17, 15
 
 struct Program {
   const char* dataName;
+  const char* recordLabel;  // how row 22 names record n, before its number or letters
   int recordLength;
   int listLength;
   int maxData;
@@ -61,6 +63,7 @@ struct Program {
 };
 
 const Program kAce = {"ACE.DAT",
+                      "Pilot ",
                       93,
                       25,
                       3600,
@@ -69,6 +72,7 @@ const Program kAce = {"ACE.DAT",
                       [](int row) { return row <= 13 ? row + 2 : row - 11; },
                       [](int row) { return row <= 13 ? 57 : 67; }};
 const Program kRoster = {"ROSTER.DAT",
+                         "Entry ",
                          124,
                          15,
                          2048,
@@ -132,6 +136,7 @@ std::string ScreenDump() {
 struct Edit {
   std::size_t position;
   std::uint8_t value;
+  int base = -1;  // the record it was made in, which U loads to take it back
 };
 
 // What the harness knows of the session, from the screen and its own keys only.
@@ -140,6 +145,7 @@ struct Watcher {
   int listRows = 0;     // list rows whose marker places can hold a marker
   int loadedBase = -1;  // file offset of the record the grid shows; -1 before the first load
   bool lastWasPicker = false;
+  bool findEnded = false;   // the last key was Enter in the find prompt
   bool promptFresh = true;  // the next prompt starts with an empty entry
   std::string entry;        // the digits typed into the current prompt
   std::vector<Edit> edits;  // every confirmed edit, in order
@@ -175,7 +181,7 @@ struct Watcher {
       if (cells[0].code != kDigits[expected >> 4] || cells[1].code != kDigits[expected & 15]) {
         fuzz_support::Broken("grid offset " + std::to_string(k) + " shows " +
                              RowSlice(row, column, column + 1) + ", file holds " +
-                             core::HexByte(static_cast<std::uint8_t>(expected)));
+                             core::HexByte(static_cast<std::uint8_t>(expected)) + ScreenDump());
       }
     }
   }
@@ -194,8 +200,9 @@ struct Watcher {
     edits.push_back({position, static_cast<std::uint8_t>(value)});
     // The file still holds the value the edit replaces: the program reads this key next.
     const std::string file = fuzz_support::ReadWhole(program->dataName);
-    undoable.push_back(
-        {position, static_cast<std::uint8_t>(position < file.size() ? file[position] : 0)});
+    undoable.push_back({position,
+                        static_cast<std::uint8_t>(position < file.size() ? file[position] : 0),
+                        loadedBase});
   }
 
   void InPrompt(Key key) {
@@ -229,13 +236,41 @@ struct Watcher {
     }
   }
 
+  // The list row whose label row 22 names after " of " ("Found 3F at offset 012 of Pilot B1 ..."
+  // or "... of Entry 3 ..."); 0 when it names none.
+  int RowNamedOnRow22() const {
+    const std::string row22 = platform::RowText(22);
+    const std::size_t of = row22.find(" of " + std::string(program->recordLabel));
+    if (of == std::string::npos) return 0;
+    const std::size_t from = of + 4;
+    const std::string label = row22.substr(from, row22.find(' ', from + 6) - from);
+    if (program == &kRoster) return std::stoi(label.substr(6));
+    for (int row = 1; row <= program->listLength; ++row) {
+      if (label == ace::AceTable[static_cast<std::size_t>(row - 1)].Label) return row;
+    }
+    return 0;
+  }
+
   // Runs when the program waits for key.
   void Observe(Key key) {
     const bool picker = platform::CellAt(23, 1).fg == kFrameColor;
     const bool prompt = RowSlice(23, 1, 12) == "Change from ";
+    // G and F prompt on row 23; F loads the record it finds and names it on row 22.
+    const bool otherPrompt =
+        RowSlice(23, 1, 14) == "Go to offset: " || RowSlice(23, 1, 11) == "Find byte: ";
+    if (findEnded && !picker && RowSlice(22, 1, 6) == "Found ") {
+      if (const int row = RowNamedOnRow22(); row != 0) loadedBase = program->baseOf(row);
+    }
+    findEnded = otherPrompt && RowSlice(23, 1, 11) == "Find byte: " && !key.extended &&
+                key.code == kCharEnter;
     if (!picker) {
       if (loadedBase < 0) fuzz_support::Broken("editing before any record was loaded");
       CheckGridShowsFile();
+    }
+    if (otherPrompt) {
+      promptFresh = true;
+      lastWasPicker = false;
+      return;
     }
     if (picker) {
       InPicker(key);
@@ -247,6 +282,7 @@ struct Watcher {
       // U in the grid takes back the newest edit of the run: nothing else writes the file here.
       if (!key.extended && (key.code == 'U' || key.code == 'u') && !undoable.empty()) {
         edits.push_back(undoable.back());
+        loadedBase = undoable.back().base;  // U shows the record of the change it takes back
         undoable.pop_back();
       }
     }

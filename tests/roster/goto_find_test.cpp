@@ -32,4 +32,15 @@ TEST_F(FindTest, FindLoadsAListedEntryAndPassesOverEntriesNotListed) {
   EXPECT_TRUE(Highlighted(0));
 }
 
+// A name of 16 control bytes is named escaped, four columns a byte: the message is clipped to
+// row 22 and nothing of it runs onto the help line or further down.
+TEST_F(FindTest, ALongEscapedNameStaysOnRow22) {
+  WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", std::string(16, '\x01')}));
+  Keys("\rfb0\r");
+  ASSERT_TRUE(Run().exhausted);
+  EXPECT_EQ(ScreenText(22, 1, 47), "Found B0 at offset 112 of Entry 3 \"\\x01\\x01\\x01");
+  EXPECT_EQ(ScreenText(23, 1, 63), core::HelpLine);
+  EXPECT_EQ(ScreenText(24).find("x01"), std::string::npos);
+}
+
 }  // namespace
