@@ -8,6 +8,7 @@
 
 #include "ace/records.h"
 #include "ace/table.h"
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"
@@ -15,19 +16,20 @@
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
+#include "core/message_row.h"
 #include "core/profile.h"
 #include "core/prompt.h"
 #include "core/select.h"
-#include "core/undo.h"
 #include "platform/devices/console.h"
 #include "platform/files/byte_files.h"
 
 namespace ace {
 namespace {
 
-// Row 1 holds the first name in columns 2 to 55 and the second name in columns 57 to 80.
-constexpr int kFirstNameColumn = 2;
-constexpr int kSecondNameColumn = 57;
+// Row 1 holds the first name in columns 2 to 55 and the second name in columns 57 to 80, on
+// either side of the frame's column.
+constexpr int kFirstNameColumn = core::kNameColumn;
+constexpr int kSecondNameColumn = core::kFrameColumn + 1;
 // Names are scanned in blocks.
 constexpr std::size_t kNameBlock = 4096;
 
@@ -119,7 +121,7 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
   picker.FirstNameText.clear();
   platform::ByteFile file = platform::OpenByteFile(DataFileName);
   core::ShowLoadNotices(state, file);
-  core::PutText(core::kNameRow, 2, std::string(19, ' '));
+  core::PutText(core::kNameRow, kFirstNameColumn, std::string(core::kNameFieldBlanks, ' '));
   const int base = RecordBaseOf(state.EntryIndex);
   std::string pointerLow;
   std::string pointerHigh;
@@ -145,7 +147,7 @@ void LoadRecord(PickerState& picker, core::LoopState& state) {
 // Shows the pilot of EntryIndex: its record read afresh when reload, else only its names again.
 void LoadPilot(PickerState& picker, core::LoopState& state, bool reload) {
   // The second name's place is cleared up to column 80, so no letters of a longer name remain.
-  core::PutText(core::kNameRow, 1, std::string(55, ' '));
+  core::PutText(core::kNameRow, 1, std::string(core::kFrameColumn - 1, ' '));
   core::PutText(core::kNameRow, kSecondNameColumn, std::string(kSecondNameWidth, ' '));
   if (reload) LoadRecord(picker, state);
   platform::SetColors(core::LabelColor);

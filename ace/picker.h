@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/loop.h"
+#include "core/loop_state.h"
 
 namespace ace {
 

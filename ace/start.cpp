@@ -11,9 +11,9 @@
 #include "core/editor.h"
 #include "core/frame_pieces.h"
 #include "core/layout.h"
-#include "core/loop.h"
-#include "core/undo.h"
+#include "core/loop_state.h"
 #include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 #include "platform/run/report.h"
 
 namespace ace {
@@ -64,10 +64,10 @@ core::EditorProfile AceProfile(PickerState& picker) {
       .SkipOffset = core::kNoSkipOffset,
       .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 0,
-      .DescriptionLimit = 94,
-      .DescriptionCount = 94,
+      .DescriptionLimit = kRecordLength + 1,
+      .DescriptionCount = kRecordLength + 1,
       .WriteFileName = DataFileName,
-      .NameEchoLimit = 20,
+      .NameEchoLimit = kNameEchoLimit,
       .Context = &picker,
       .PickRecord = core::PickWith<PickerState, PickRecord>,
       .RecordBaseOf = [](const void*, int entryIndex) { return RecordBaseOf(entryIndex); },
@@ -125,8 +125,9 @@ void Start() {
 void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options) {
   platform::SetModuleName("KVQ-ACE ");
   // Before any file is opened: with -R nothing may be created.
+  platform::SetReadOnlyData(options.ReadOnly);
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, facts, options);
+  core::BeginRunJournal(state.Journal, facts);
   PickerState picker;
   const core::EditorProfile profile = AceProfile(picker);
   const core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

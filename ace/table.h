@@ -11,6 +11,8 @@ inline constexpr char DescriptionFileName[] = "KVQ_ACE.DAT";
 
 constexpr int kPilotCount = 25;
 constexpr int kRecordLength = 93;
+// Bytes written below this offset are echoed on row 1, offset k in column k + 2.
+constexpr int kNameEchoLimit = 20;
 // Screen rows of the grid from row 3, 16 offsets to a row.
 constexpr int kGridRows = (kRecordLength - 1) / 16 + 1;
 // The name area starts behind the 25 records and one further byte.

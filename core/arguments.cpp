@@ -1,18 +1,15 @@
 #include "core/arguments.h"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/compare.h"
+#include "core/history.h"
+#include "core/standard_output.h"
 #include "core/table_export.h"
 #include "core/table_import.h"
-#include "core/undo.h"
 #include "platform/run/escape.h"
 
 namespace core {
@@ -291,36 +288,7 @@ std::string HelpText(const ProgramFacts& facts) {
          name + "\n";
 }
 
-// Writes text to stdout; a full disk or a closed pipe makes the status 1, not a silent 0. A reader
-// that has gone (a pipe closed early) ends it quietly with that status.
-int WriteOut(const ProgramFacts& facts, const std::string& text) {
-  int reason = 0;
-  if (WriteToStdout(text, reason)) return 0;
-  if (reason != EPIPE) {
-    std::fprintf(stderr, "%s: write error: %s\n", std::string(facts.Name).c_str(),
-                 platform::EscapeForTerminal(std::strerror(reason)).c_str());
-  }
-  return 1;
-}
-
 }  // namespace
-
-bool WriteToStdout(const std::string& text, int& error) {
-  struct sigaction ignore {};
-  struct sigaction before {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &before);
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  const bool flushed = std::fflush(stdout) == 0;
-  error = errno;
-  sigaction(SIGPIPE, &before, nullptr);
-  return written && flushed;
-}
-
-int WriteStdout(const ProgramFacts& facts, const std::string& text) {
-  return WriteOut(facts, text);
-}
 
 ParsedRequest ReadRequest(std::span<const OptionRow> table, int argc, const char* const* argv,
                           const ProgramFacts& facts) {

@@ -1,5 +1,6 @@
-// The command line of both programs: one table of the options they take, read whole before
-// anything is done, then answered.
+// The command line of both programs: one table of the options they take (-R/--read-only,
+// --history, --undo[=N], --descriptions[=all], --compare OTHER, --export[=all], --import FILE,
+// -h/--help, -V/--version), read whole before anything is done, then answered.
 #pragma once
 
 #include <optional>
@@ -7,36 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/journal.h"
-#include "core/records.h"
+#include "core/program_facts.h"
 
 namespace core {
-
-// What a program tells about itself on its command line.
-struct ProgramFacts {
-  std::string_view Name;             // the command, "kvq-ace"
-  std::string_view Version;          // the project version, "1.2.0"
-  std::string_view Edits;            // "the 93-byte pilot records of ACE.DAT"
-  std::string_view DataFile;         // the game file read and written, "ACE.DAT"
-  std::string_view DescriptionFile;  // the description file read, "KVQ_ACE.DAT"
-  std::string_view Record;           // what the picker loads, "pilot"
-  std::string_view PickerLetters;    // letters that jump in the picker, or empty
-  // --descriptions: checks the description file and returns the exit status; every offset is
-  // listed for --descriptions=all. Every program sets it.
-  int (*CheckDescriptions)(bool everyOffset) = nullptr;
-  // The records a change may lie in: the file offset of record number n's first byte (n as the
-  // list numbers it), or -1 when there is no such record; offsets FirstOffset to RecordLength - 1
-  // of a record are the ones the editor writes.
-  std::int64_t (*BaseOfRecord)(int record) = nullptr;
-  // The label of record number n as the list and row 1 show it ("Pilot G1", "Entry 3").
-  RecordLabeler RecordLabel = nullptr;
-  int RecordLength = 0;
-  int FirstOffset = 0;
-  // --compare, --export, --import: the records of the list and the shown description texts;
-  // every program sets them.
-  RecordLister ListRecords = nullptr;
-  DescriptionReader ReadDescriptions = nullptr;
-};
 
 // What the command line asks of the editor that starts.
 struct RunOptions {
@@ -95,17 +69,10 @@ std::span<const OptionRow> ProgramOptions();
 // Answers the command line before the terminal or any file is touched. Every argument is read
 // first (ReadRequest over ProgramOptions); then -h/--help prints the usage text on stdout and
 // -V/--version the version (status 0, or 1 when stdout cannot take it); a usage error is reported
-// on stderr with the one-line usage (status 2); an action (--history, --undo[=N], --descriptions)
-// runs and gives its status. Returns nothing when the editor is to start; -R/--read-only sets
-// options.ReadOnly for it.
+// on stderr with the one-line usage (status 2); an action (--history, --undo[=N],
+// --descriptions[=all], --compare, --export[=all], --import) runs and gives its status. Returns
+// nothing when the editor is to start; -R/--read-only sets options.ReadOnly for it.
 std::optional<int> AnswerArguments(int argc, const char* const* argv, const ProgramFacts& facts,
                                    RunOptions& options);
-
-// Writes text to stdout: 0, or 1 when stdout cannot take it (the reason on stderr; a closed pipe
-// ends it quietly).
-int WriteStdout(const ProgramFacts& facts, const std::string& text);
-// Writes text to stdout and flushes it, with SIGPIPE ignored for the write so that a reader that
-// has gone does not end the process. false when not all of it got there; error then holds why.
-bool WriteToStdout(const std::string& text, int& error);
 
 }  // namespace core

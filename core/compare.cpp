@@ -5,9 +5,10 @@
 #include <cstring>
 #include <set>
 
-#include "core/grid.h"
+#include "core/byte_text.h"
 #include "core/journal.h"
 #include "core/printed.h"
+#include "core/standard_output.h"
 #include "platform/files/read_only_file.h"
 #include "platform/run/escape.h"
 #include "platform/run/report.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/arguments.h"
+#include "core/program_facts.h"
 #include "core/records.h"
 #include "platform/files/read_only_file.h"
 

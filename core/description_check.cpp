@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "core/arguments.h"
 #include "core/description_items.h"
 #include "core/printed.h"
+#include "core/standard_output.h"
 #include "platform/run/escape.h"
 #include "platform/run/program.h"
 #include "platform/run/report.h"

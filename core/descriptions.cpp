@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/grid.h"
+#include "core/byte_text.h"
 #include "platform/files/text_items.h"
 
 namespace core {

@@ -1,6 +1,17 @@
 #include "core/editor.h"
 
+#include <string>
+
+#include "core/loop.h"
+
 namespace core {
+
+void BeginRunJournal(RunJournal& journal, const ProgramFacts& facts) {
+  journal.Program = std::string(facts.Name);
+  journal.DataName = std::string(facts.DataFile);
+  journal.RecordWord = std::string(facts.Record);
+  journal.RecordLabel = facts.RecordLabel;
+}
 
 void RunEditor(const EditorProfile& profile, const OffsetDescriptions& descriptions,
                LoopState& state, std::span<const ScreenPiece> programPieces,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/byte_text.h"
 #include "core/colors.h"
-#include "core/grid.h"
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <utility>
 
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/frame_pieces.h"
 #include "core/grid.h"
 #include "core/keys.h"
 #include "core/layout.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "platform/devices/console.h"
 #include "platform/files/byte_files.h"
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace core {
@@ -15,16 +14,10 @@ struct LoopState;
 int GridRow(int k);
 // Column of the blank in front of offset k's cell; its digits follow in the next two columns.
 int GridColumn(int k);
-// k in decimal, padded with zeros to at least three digits ("007").
-std::string OffsetLabel(int k);
-// Two upper-case hexadecimal digits of a byte value ("0A").
-std::string HexByte(std::uint8_t value);
-// One of the digits a cell and an entry are written in: 0-9 and upper-case A-F.
-bool IsHexDigit(int c);
-// The value of one hexadecimal digit of either case, or -1 for any other byte.
-int HexDigit(char c);
-// A text of the digits 0-9 and A-F as a number; an empty text gives 0.
-std::int32_t HexValue(std::string_view text);
+// One grid row up or down from k among the offsets lowest to recordLength - 1; past either end,
+// the last or first row of k's column.
+int RowUp(int k, int lowest, int recordLength);
+int RowDown(int k, int lowest, int recordLength);
 
 // Prints the grid one byte after another: RenderGridStart, then RenderGridCell for offsets 0, 1,
 // 2 and so on, each value read just before its cell is printed.

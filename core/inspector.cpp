@@ -1,7 +1,8 @@
 #include "core/inspector.h"
 
+#include "core/byte_text.h"
 #include "core/grid.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "core/printed.h"
 #include "core/prompt.h"
 #include "platform/devices/console.h"

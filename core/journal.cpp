@@ -9,7 +9,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/grid.h"
+#include "core/byte_text.h"
 #include "platform/run/escape.h"
 
 namespace core {
@@ -87,6 +87,17 @@ void StampEntry(JournalEntry& entry) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   entry.Time = text;
+}
+
+JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program, EntryKind kind) {
+  JournalEntry undo = change;
+  StampEntry(undo);
+  undo.Program = std::string(program);
+  undo.Kind = kind;
+  undo.OldValue = change.NewValue;
+  undo.NewValue = change.OldValue;
+  undo.Undoes = change.Id;
+  return undo;
 }
 
 std::string FormatEntry(const JournalEntry& e) {

@@ -55,6 +55,10 @@ std::string Escaped(std::string_view bytes);
 // A fresh Id and the local time, for an entry made now.
 void StampEntry(JournalEntry& entry);
 
+// The entry of kind kUndo (taking change back) or kKept (marking that it could not be) that
+// program makes now: stamped afresh, the values of change swapped, Undoes naming change's Id.
+JournalEntry UndoEntryOf(const JournalEntry& change, std::string_view program, EntryKind kind);
+
 std::string FormatEntry(const JournalEntry& entry);
 // Nothing for a line that is not a well-formed entry (it is passed over).
 std::optional<JournalEntry> ParseEntry(std::string_view line);

@@ -3,7 +3,13 @@
 
 namespace core {
 
-constexpr int kNameRow = 1;         // the loaded record's names; the picker's instruction
+constexpr int kNameRow = 1;  // the loaded record's names; the picker's instruction
+// Row 1 shows the loaded record's name bytes from this column: offset k lies in column k + 2.
+constexpr int kNameColumn = 2;
+// The frame's column between the grid and the list; row 1 holds the names left of it.
+constexpr int kFrameColumn = 56;
+// A record load blanks this many columns of row 1 from kNameColumn before its names are drawn.
+constexpr int kNameFieldBlanks = 19;
 constexpr int kGridFirstRow = 3;    // the grid's first row of 16 cells
 constexpr int kOffsetLineRow = 21;  // "Offset: 007 - description"
 constexpr int kMessageRow = 22;     // the change message of the value prompt

@@ -9,6 +9,7 @@
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
+#include "core/message_row.h"
 #include "core/prompt.h"
 #include "core/undo.h"
 #include "platform/devices/console.h"
@@ -64,24 +65,6 @@ void GoToAndEdit(const EditorProfile& profile, const OffsetDescriptions& descrip
 }
 
 }  // namespace
-
-int RowUp(int k, int lowest, int recordLength) {
-  int n = k - kCellsPerRow;
-  if (n < lowest) {
-    while (n < recordLength) n += kCellsPerRow;
-    n -= kCellsPerRow;
-  }
-  return n;
-}
-
-int RowDown(int k, int lowest, int recordLength) {
-  int n = k + kCellsPerRow;
-  if (n > recordLength - 1) {
-    do n -= kCellsPerRow;
-    while (n > kCellsPerRow - 1 + lowest);
-  }
-  return n;
-}
 
 int MoveUp(const EditorProfile& profile, int k) {
   return RowUp(k, profile.FirstOffset, profile.RecordLength);

@@ -44,10 +44,6 @@ template <class State, void (*Reload)(State&, LoopState&)>
 void ReloadWith(void* context, LoopState& state) {
   Reload(*static_cast<State*>(context), state);
 }
-template <class State, int (*BaseOf)(const State&, int)>
-int RecordBaseWith(const void* context, int entryIndex) {
-  return BaseOf(*static_cast<const State*>(context), entryIndex);
-}
 
 inline constexpr char HelpLine[] =
     "ARROWS - move cursor      ENTER - change bit      L - load ace ";

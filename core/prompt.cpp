@@ -4,11 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "core/byte_text.h"
+#include "core/checked_write.h"
 #include "core/colors.h"
 #include "core/grid.h"
 #include "core/keys.h"
 #include "core/layout.h"
-#include "core/undo.h"
+#include "core/message_row.h"
 #include "platform/devices/console.h"
 
 namespace core {
@@ -26,8 +28,6 @@ void Value(std::string_view text) {
 
 // An entry holds at most two hexadecimal digits, the new value of one byte.
 constexpr int kEntryDigits = 2;
-// Row 1 shows the loaded record's name bytes from this column: offset k lies in column k + 2.
-constexpr int kNameColumn = 2;
 
 // Where a key that ends the prompt leads from the offset it edits.
 enum class PromptMove : std::uint8_t { kNext, kPrevious, kRowUp, kRowDown, kEnd };
@@ -146,12 +146,7 @@ void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::strin
     return;
   }
 
-  const int column = ShowChange(" changed from ", k, state.CellText, digits);
-  // The rest of row 22 says why this change cannot be undone, or is blank: the reason an earlier
-  // change showed there must not stay beside one that can be undone.
-  std::string why = journalFailure.empty() ? "" : "; no undo: " + journalFailure;
-  why.resize(static_cast<std::size_t>(kScreenWidth + 1) - static_cast<std::size_t>(column), ' ');
-  Label(why);
+  ShowChanged(k, state.CellText, digits, journalFailure);
   state.CellText = digits;
   if (k < profile.NameEchoLimit) {
     platform::SetCursor(kNameRow, k + kNameColumn);

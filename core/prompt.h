@@ -2,7 +2,7 @@
 // file the moment they are confirmed.
 #pragma once
 
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "core/profile.h"
 
 namespace core {

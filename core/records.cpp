@@ -2,20 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "core/arguments.h"
+#include "core/program_facts.h"
 #include "platform/files/file_names.h"
 #include "platform/files/read_only_file.h"
 #include "platform/run/escape.h"
 #include "platform/run/program.h"
 
 namespace core {
-
-void TellOnStderr(const ProgramFacts& facts, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", std::string(facts.Name).c_str(), text.c_str());
-}
 
 bool LookAtDataFile(const ProgramFacts& facts, DataFileLook& look, std::string& reason) {
   look.Path = platform::ResolveFileName(facts.DataFile);

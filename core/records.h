@@ -1,5 +1,5 @@
-// The records a program's list offers, known without a terminal, and the data file opened for a
-// look only: what --compare, --export and --import share.
+// The data file opened for a look only, without a terminal, with the records the program lists in
+// it: what --compare, --export and --import share.
 #pragma once
 
 #include <cstddef>
@@ -8,29 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/descriptions.h"
+#include "core/program_facts.h"
 #include "platform/files/read_only_file.h"
 
 namespace core {
-
-// One record of the list, in list order (the list index is its place + 1).
-struct ListedRecord {
-  std::string Label;      // as the list shows it: "Pilot G1", a roster entry's name
-  std::string Name;       // as the change journal and --history name it
-  std::int64_t Base = 0;  // 0-based file offset of its first byte
-};
-
-// The first bytes of the data file a program's lister is given: every record and name a list
-// reaches lies within them.
-constexpr std::size_t kHeadWindow = std::size_t{256} * 1024;
-
-// The program's records from the data file's first bytes (bytes past them read as zero) and the
-// file's whole length.
-using RecordLister = std::vector<ListedRecord> (*)(std::span<const std::uint8_t> head,
-                                                   std::int64_t fileLength);
-// The description texts as the editor shows them, read with the editor's reader (which ends the
-// program with the error report when the file is missing or malformed).
-using DescriptionReader = OffsetDescriptions (*)(const DescriptionWatch* watch);
 
 // A record byte as the file holds it; kPastEnd where the file ends before it.
 constexpr int kPastEnd = -1;
@@ -42,8 +23,6 @@ struct DataFileLook {
   platform::ReadOnlyFile File;
   std::vector<ListedRecord> Records;
 };
-
-struct ProgramFacts;
 
 // Opens the program's data file and lists its records. false, with reason ("ACE.DAT: No such
 // file or directory"), when it is missing, not a regular file or cannot be read.
@@ -64,8 +43,5 @@ bool ReadRecord(const platform::ReadOnlyFile& file, std::int64_t base, int lengt
 // waiting for platform::WriteExitNotes.
 bool ReadShownDescriptions(const ProgramFacts& facts, OffsetDescriptions& texts,
                            std::vector<bool>& named);
-
-// "kvq-ace: " and text on standard error, with a line end.
-void TellOnStderr(const ProgramFacts& facts, const std::string& text);
 
 }  // namespace core

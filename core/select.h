@@ -6,7 +6,7 @@
 
 #include "core/frame_pieces.h"
 #include "core/keys.h"
-#include "core/loop.h"
+#include "core/loop_state.h"
 
 namespace core {
 

@@ -3,6 +3,7 @@
 #include "core/csv.h"
 #include "core/journal.h"
 #include "core/printed.h"
+#include "core/standard_output.h"
 #include "platform/run/escape.h"
 #include "platform/run/report.h"
 

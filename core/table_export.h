@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/arguments.h"
 #include "core/descriptions.h"
+#include "core/program_facts.h"
 #include "core/records.h"
 
 namespace core {

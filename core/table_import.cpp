@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "core/byte_text.h"
 #include "core/checked_write.h"
 #include "core/csv.h"
-#include "core/grid.h"
 #include "core/journal.h"
 #include "core/printed.h"
 #include "core/records.h"
+#include "core/standard_output.h"
 #include "platform/files/data_write.h"
 #include "platform/files/file_facts.h"
 #include "platform/files/file_names.h"

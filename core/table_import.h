@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/arguments.h"
+#include "core/program_facts.h"
 #include "platform/files/file_seam.h"
 
 namespace core {

@@ -8,6 +8,10 @@
 namespace roster {
 
 constexpr int kEntryLength = 124;
+// The name field: an entry's first 16 bytes. The byte behind it is never edited.
+constexpr int kNameLength = 16;
+// Bytes written below this offset are echoed on row 1, offset k in column k + 2.
+constexpr int kNameEchoLimit = 17;
 // Screen rows of the grid from row 3, 16 offsets to a row.
 constexpr int kGridRows = (kEntryLength - 1) / 16 + 1;
 constexpr int kFirstEntryBase = 4;

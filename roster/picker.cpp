@@ -9,15 +9,21 @@
 #include "core/inspector.h"
 #include "core/keys.h"
 #include "core/layout.h"
+#include "core/message_row.h"
 #include "core/profile.h"
 #include "core/select.h"
-#include "core/undo.h"
 #include "platform/devices/console.h"
 #include "platform/files/byte_files.h"
 #include "roster/entries.h"
 
 namespace roster {
 namespace {
+
+// Row 1 holds the entry's name bytes from core::kNameColumn, left of the frame's column, and its
+// title right of it, from kTitleColumn; a load blanks kTitleBlanks columns from the one after the
+// frame's.
+constexpr int kTitleColumn = core::kFrameColumn + 2;
+constexpr int kTitleBlanks = 19;
 
 RosterEntry& EntryAt(RosterState& roster, int k) {
   return roster.RosterEntries[static_cast<std::size_t>(k - 1)];
@@ -78,7 +84,7 @@ void OpenPicker(RosterState& roster, const core::LoopState& state, const std::st
   current.EntryName = EntryName(current.RecordBase, roster.NameWidth);
 
   platform::SetColors(core::FrameColor);
-  if (state.LoadedFlag == 1) core::PutText(core::kNameRow, 58, roster.RecordTitle);
+  if (state.LoadedFlag == 1) core::PutText(core::kNameRow, kTitleColumn, roster.RecordTitle);
   core::DrawPickerRows(state.CursorOffset, description);
 }
 
@@ -111,21 +117,21 @@ void SelectEntry(RosterState& roster, core::LoopState& state) {
 
 // Prints every byte into the grid right after reading it; the name bytes also go to HeaderName.
 void LoadEntry(RosterState& roster, core::LoopState& state) {
-  platform::SetCursor(1, 1);
-  platform::WriteText(std::string(55, ' '));
-  platform::SetCursor(1, 57);
-  platform::WriteText(std::string(19, ' '));
+  platform::SetCursor(core::kNameRow, 1);
+  platform::WriteText(std::string(core::kFrameColumn - 1, ' '));
+  platform::SetCursor(core::kNameRow, core::kFrameColumn + 1);
+  platform::WriteText(std::string(kTitleBlanks, ' '));
 
   std::string headerName;
   platform::ByteFile file = platform::OpenByteFile(ReadFileName);
   core::ShowLoadNotices(state, file);
-  platform::SetCursor(1, 2);
-  platform::WriteText(std::string(19, ' '));
+  platform::SetCursor(core::kNameRow, core::kNameColumn);
+  platform::WriteText(std::string(core::kNameFieldBlanks, ' '));
   const int base = RecordBaseOf(roster, state.EntryIndex);
   core::RenderGrid(kEntryLength, [&](int j) {
     const std::uint8_t byte = platform::ReadByteAt(file, base + j);
     // Unlike the list name, row 1 shows all 16 name bytes, a zero byte as a blank.
-    if (j < 16) headerName += byte == 0 ? ' ' : static_cast<char>(byte);
+    if (j < kNameLength) headerName += byte == 0 ? ' ' : static_cast<char>(byte);
     return byte;
   });
   roster.RecordTitle = "Roster Entry " + std::to_string(state.EntryIndex);
@@ -135,10 +141,10 @@ void LoadEntry(RosterState& roster, core::LoopState& state) {
   platform::CloseByteFile(file);
 
   platform::SetColors(core::LabelColor);
-  platform::SetCursor(1, 58);
+  platform::SetCursor(core::kNameRow, kTitleColumn);
   platform::WriteText(roster.RecordTitle);
   platform::SetColors(core::HighlightColor, core::BackgroundColor);
-  platform::SetCursor(1, 2);
+  platform::SetCursor(core::kNameRow, core::kNameColumn);
   platform::WriteGlyphs(headerName);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/loop.h"
+#include "core/loop_state.h"
 #include "roster/entries.h"
 
 namespace roster {

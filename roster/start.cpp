@@ -8,9 +8,9 @@
 #include "core/editor.h"
 #include "core/frame_pieces.h"
 #include "core/layout.h"
-#include "core/loop.h"
-#include "core/undo.h"
+#include "core/loop_state.h"
 #include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 #include "platform/run/report.h"
 #include "roster/picker.h"
 #include "roster/records.h"
@@ -68,16 +68,19 @@ core::EditorProfile RosterProfile(RosterState& roster) {
   return core::EditorProfile{
       .RecordLength = kEntryLength,
       .FirstOffset = 0,
-      .SkipOffset = 16,
+      .SkipOffset = kNameLength,
       .DescriptionFileName = DescriptionFileName,
       .DescriptionFirstNumber = 1,
-      .DescriptionLimit = 124,
-      .DescriptionCount = 125,
+      .DescriptionLimit = kEntryLength,
+      .DescriptionCount = kEntryLength + 1,
       .WriteFileName = WriteFileName,
-      .NameEchoLimit = 17,
+      .NameEchoLimit = kNameEchoLimit,
       .Context = &roster,
       .PickRecord = core::PickWith<RosterState, PickRecord>,
-      .RecordBaseOf = core::RecordBaseWith<RosterState, RecordBaseOf>,
+      .RecordBaseOf =
+          [](const void* context, int entryIndex) {
+            return RecordBaseOf(*static_cast<const RosterState*>(context), entryIndex);
+          },
       .ReloadRecord = core::ReloadWith<RosterState, ReloadEntry>,
       .RecordCount =
           [](const void* context) { return static_cast<const RosterState*>(context)->ListedCount; },
@@ -85,7 +88,7 @@ core::EditorProfile RosterProfile(RosterState& roster) {
 }
 
 void ShareNameDescription(core::OffsetDescriptions& texts) {
-  for (std::size_t k = 1; k <= 15; ++k) texts[k] = texts[0];
+  for (std::size_t k = 1; k < kNameLength; ++k) texts[k] = texts[0];
 }
 
 int CheckDescriptions(bool everyOffset) {
@@ -127,8 +130,9 @@ void Start() {
 void StartWith(const core::ProgramFacts& facts, const core::RunOptions& options) {
   platform::SetModuleName("TZROSTER");
   // Before any file is opened: with -R nothing may be created.
+  platform::SetReadOnlyData(options.ReadOnly);
   core::LoopState state;
-  core::BeginRunJournal(state.Journal, facts, options);
+  core::BeginRunJournal(state.Journal, facts);
   RosterState roster;
   const core::EditorProfile profile = RosterProfile(roster);
   core::OffsetDescriptions descriptions = core::ReadDescriptions(profile);

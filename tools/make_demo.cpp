@@ -20,7 +20,7 @@ constexpr int kAceRecordLength = ace::kRecordLength;
 constexpr int kAceNameArea = ace::kNameAreaStart;
 constexpr int kRosterEntries = 12;
 constexpr int kRosterEntryLength = roster::kEntryLength;
-constexpr int kRosterNameLength = 16;
+constexpr int kRosterNameLength = roster::kNameLength;
 // With nine or more entries the roster lists only the first 10 name bytes, so every name fits
 // in 10 and starts with its own letter: the list tells the entries apart at a glance.
 constexpr const char* kRosterNames[kRosterEntries] = {
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-demo: cannot write into %s\n", argv[1]);
     return 1;
   }
-  // The roster's description file may not be there yet; the ace one always is.
+  // Both description files are shipped in the data folder; one that is missing there is named
+  // and left out, and the data files are written all the same.
   for (const char* name : {ace::DescriptionFileName, roster::DescriptionFileName}) {
     const fs::path source = fs::path(KVQ_DATA_DIR) / name;
     if (!fs::exists(source)) {

@@ -22,8 +22,8 @@ struct Cell {
 
 struct ConsoleState {
   Cell cells[kRows][kColumns];
-  // Cells written or cleared since power-on; the others still show what the display showed
-  // before the program started.
+  // Cells written or cleared since the program started; the others still show what the display
+  // showed before it started.
   bool drawn[kRows][kColumns] = {};
   // A stamp per row, new each time a cell of the row shows otherwise (0: not known), so that the
   // presenter takes and compares only the rows that changed since it last took them. No stamp is
@@ -60,7 +60,7 @@ const ConsoleState& Console();
 const Cell& CellAt(int row, int column);
 // The characters of one row (columns 1 to 80) as bytes.
 std::string RowText(int row);
-// Back to power-on state: blank light grey on black, cursor home, not in text mode.
+// Back to the state at program start: blank light grey on black, cursor home, not in text mode.
 void ResetConsole();
 
 }  // namespace platform

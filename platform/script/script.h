@@ -10,7 +10,7 @@
 #include "platform/devices/console.h"
 #include "platform/devices/keyboard.h"
 
-namespace platform {
+namespace platform::script {
 
 struct ScriptExhausted {};
 
@@ -48,4 +48,4 @@ struct RunOutcome {
 // runs out of keys.
 RunOutcome RunScripted(const std::function<void()>& body);
 
-}  // namespace platform
+}  // namespace platform::script

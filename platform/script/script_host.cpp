@@ -56,7 +56,7 @@ PcKey ReadKey(CursorKeys /*cursorKeys*/) {
   host.typeAhead.clear();
   PresentFrame();
   while (host.typeAhead.empty()) {
-    if (host.script.empty()) throw ScriptExhausted{};
+    if (host.script.empty()) throw script::ScriptExhausted{};
     Press press = std::move(host.script.front());
     host.script.pop_front();
     if (auto* key = std::get_if<PcKey>(&press)) {
@@ -84,6 +84,8 @@ void Exit(int status) {
 int RowsBelowScreen() {
   return host.rowsBelow;
 }
+
+namespace script {
 
 void ScriptReset() {
   host = ScriptState{};
@@ -154,4 +156,5 @@ RunOutcome RunScripted(const std::function<void()>& body) {
   return outcome;
 }
 
+}  // namespace script
 }  // namespace platform

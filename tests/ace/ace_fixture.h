@@ -71,8 +71,8 @@ class AceTest : public testing_support::TempDirTest {
   }
 
   // Runs the editor until the script is used up.
-  platform::RunOutcome Run() {
-    return platform::RunScripted([] { ace::Start(); });
+  platform::script::RunOutcome Run() {
+    return platform::script::RunScripted([] { ace::Start(); });
   }
 
   // The cell codes of row 1 from column first, count cells long.

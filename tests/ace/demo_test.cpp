@@ -39,7 +39,7 @@ TEST_F(AceTest, DemoFolderOpensWithItsNames) {
   EXPECT_EQ(ScreenText(1, 1, 6), " Demo ");
   EXPECT_EQ(ScreenText(1, 58, 66), "Pilot 03 ");
   // The shipped description file names the pointer bytes.
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   Keys("V\r{Right*3}");
   ASSERT_TRUE(Run().exhausted);
   EXPECT_EQ(ScreenText(21, 1, 40), "Offset: 004 - Name pointer (low byte)   ");

@@ -43,7 +43,7 @@ TEST_F(AceTest, FindLoadsThePilotThatHoldsTheByteWithItsNames) {
   Keys("FF7\r");
   std::string found;
   std::string names;
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     found = ScreenText(22);
     names = ScreenText(1, 2, 9) + "|" + ScreenText(1, 58, 66);
     EXPECT_EQ(testing_support::GridCell(50), "F7");

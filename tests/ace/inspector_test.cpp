@@ -30,7 +30,7 @@ class AceInspectorTest : public AceTest {
     testing_support::FakeFileCalls::Set(calls);
   }
   static void Capture(std::string (&lines)[2]) {
-    platform::ScriptAction([&lines] {
+    platform::script::ScriptAction([&lines] {
       lines[0] = platform::LineBelowScreen(0), lines[1] = platform::LineBelowScreen(1);
     });
   }
@@ -38,7 +38,7 @@ class AceInspectorTest : public AceTest {
 
 TEST_F(AceInspectorTest, PickerNamesTheSelectedBaseAndTheLoadShowsTheCursor) {
   WriteBytes("ACE.DAT", StandardAceFile());  // 3126 bytes
-  platform::ScriptSetRowsBelow(2);
+  platform::script::ScriptSetRowsBelow(2);
   std::string opened[2], moved[2], loaded[2], reopened[2];
   Capture(opened);
   Keys("{Down}");  // list row 2, base 0x085B
@@ -62,7 +62,7 @@ TEST_F(AceInspectorTest, AScreenOf25RowsGetsNoLinesAndNoFileLookUps) {
   WriteBytes("ACE.DAT", StandardAceFile());
   // The same session with and without rows below: picker, moves, an edit, the picker again.
   auto session = [] { Keys("{Down}\r{Right*2}{Up}\r41\r\x1bL\x1b"); };
-  platform::ScriptSetRowsBelow(3);
+  platform::script::ScriptSetRowsBelow(3);
   session();
   std::string tall[2];
   Capture(tall);
@@ -70,7 +70,7 @@ TEST_F(AceInspectorTest, AScreenOf25RowsGetsNoLinesAndNoFileLookUps) {
   EXPECT_GT(factCalls, 0);
   EXPECT_NE(tall[1], "");
 
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   WriteBytes("ACE.DAT", StandardAceFile());
   factCalls = 0;
   session();
@@ -87,14 +87,14 @@ TEST_F(AceInspectorTest, AScreenOf25RowsGetsNoLinesAndNoFileLookUps) {
 // cursor has left.
 TEST_F(AceInspectorTest, ATerminalMadeTallerShowsNoOlderPlace) {
   WriteBytes("ACE.DAT", StandardAceFile());
-  platform::ScriptSetRowsBelow(2);
+  platform::script::ScriptSetRowsBelow(2);
   std::string before[2], grown[2];
   Keys("\r");
   Capture(before);
-  platform::ScriptAction([] { platform::ScriptSetRowsBelow(0); });
+  platform::script::ScriptAction([] { platform::script::ScriptSetRowsBelow(0); });
   Keys("{Right}");
-  platform::ScriptAction([&grown] {
-    platform::ScriptSetRowsBelow(2);
+  platform::script::ScriptAction([&grown] {
+    platform::script::ScriptSetRowsBelow(2);
     grown[0] = platform::LineBelowScreen(0), grown[1] = platform::LineBelowScreen(1);
   });
   Keys("{Right}");
@@ -113,13 +113,13 @@ void Grow(int bytes) {
 // and once a second has passed, and only then show what another program changed.
 TEST_F(AceInspectorTest, FileFactsAreLookedUpAtALoadAnEditAResizeAndOnceASecond) {
   WriteBytes("ACE.DAT", StandardAceFile());  // 3126 bytes
-  platform::ScriptSetRowsBelow(2);
+  platform::script::ScriptSetRowsBelow(2);
   struct Seen {
     int calls = 0;
     std::string line;
   };
   auto see = [](Seen& seen) {
-    platform::ScriptAction([&seen] {
+    platform::script::ScriptAction([&seen] {
       seen.calls = factCalls;
       seen.line = platform::LineBelowScreen(0).substr(0, 28);
     });
@@ -127,22 +127,22 @@ TEST_F(AceInspectorTest, FileFactsAreLookedUpAtALoadAnEditAResizeAndOnceASecond)
   Seen loaded, moved, aSecondLater, edited, resized, reloaded;
   Keys("\r");
   see(loaded);
-  platform::ScriptAction([] { Grow(10); });
+  platform::script::ScriptAction([] { Grow(10); });
   Keys("{Right*30}{Left*10}");
   see(moved);
-  platform::ScriptAction([] { platform::Pause(1.0); });
+  platform::script::ScriptAction([] { platform::Pause(1.0); });
   Keys("{Right}");
   see(aSecondLater);
-  platform::ScriptAction([] { Grow(10); });
+  platform::script::ScriptAction([] { Grow(10); });
   Keys("\r41\r\x1b");
   see(edited);
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     Grow(10);
-    platform::ScriptSetRowsBelow(2);
+    platform::script::ScriptSetRowsBelow(2);
   });
   Keys("{Down}");
   see(resized);
-  platform::ScriptAction([] { Grow(10); });
+  platform::script::ScriptAction([] { Grow(10); });
   Keys("L{Down}\r");
   see(reloaded);
   ASSERT_TRUE(Run().exhausted);
@@ -161,7 +161,7 @@ TEST_F(AceInspectorTest, FileFactsAreLookedUpAtALoadAnEditAResizeAndOnceASecond)
 // on row 22 that nothing is written, row 26 that nothing creates the file; moves look at neither
 // the file nor the folder, and the look once a second is at the name as resolved, not the folder.
 TEST_F(AceInspectorTest, ReadOnlyWithoutTheFileSaysSoAndMovesLookAtNothing) {
-  platform::ScriptSetRowsBelow(2);
+  platform::script::ScriptSetRowsBelow(2);
   static int folderLooks = 0;  // a folder read begins with a look at the folder
   folderLooks = 0;
   platform::FileCalls calls = platform::SystemFileCalls();
@@ -178,15 +178,16 @@ TEST_F(AceInspectorTest, ReadOnlyWithoutTheFileSaysSoAndMovesLookAtNothing) {
     int facts = 0, folder = 0;
   };
   auto see = [](Seen& seen) {
-    platform::ScriptAction([&seen] { seen = {factCalls, folderLooks}; });
+    platform::script::ScriptAction([&seen] { seen = {factCalls, folderLooks}; });
   };
   auto changeFolder = [](int k) {
-    platform::ScriptAction([k] { testing_support::WriteFile("other" + std::to_string(k), ""); });
+    platform::script::ScriptAction(
+        [k] { testing_support::WriteFile("other" + std::to_string(k), ""); });
   };
   std::string row22, row26;
   Seen loaded, moved, aSecondLater;
   Keys("\r");
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     row22 = testing_support::ScreenText(22);
     row26 = platform::LineBelowScreen(0);
   });
@@ -199,10 +200,10 @@ TEST_F(AceInspectorTest, ReadOnlyWithoutTheFileSaysSoAndMovesLookAtNothing) {
   Keys("{Left*3}");
   see(moved);
   changeFolder(20);
-  platform::ScriptAction([] { platform::Pause(1.0); });
+  platform::script::ScriptAction([] { platform::Pause(1.0); });
   Keys("{Right}");
   see(aSecondLater);
-  const platform::RunOutcome outcome = platform::RunScripted(
+  const platform::script::RunOutcome outcome = platform::script::RunScripted(
       [] { ace::StartWith(ace::Facts("0"), core::RunOptions{.ReadOnly = true}); });
   ASSERT_TRUE(outcome.exhausted);
 

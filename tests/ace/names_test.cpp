@@ -77,7 +77,7 @@ TEST_F(AceTest, ControlBytesAndLongNamesLeaveTheScreenIntact) {
   const std::string second = "\x0d\x0c\x0a" + std::string(40, 'Y');
   testing_support::Bytes hostile = plain;
   Put(hostile, kNameArea, first + Z + second + Z);
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   WriteBytes("ACE.DAT", hostile);
   Keys("\r");
   ASSERT_TRUE(Run().exhausted);
@@ -99,7 +99,7 @@ TEST_F(AceTest, ShorterNamesReplaceLongerOnesCompletely) {
   WriteBytes("ACE.DAT", bytes);
   std::string longNames;
   Keys("\r");
-  platform::ScriptAction([&] { longNames = Row1(2, 30) + "|" + Row1(57, 24); });
+  platform::script::ScriptAction([&] { longNames = Row1(2, 30) + "|" + Row1(57, 24); });
   Keys("L{Down}\r");
   ASSERT_TRUE(Run().exhausted);
 
@@ -128,11 +128,11 @@ TEST_F(AceTest, ControlBytesInDescriptionsShowAsGlyphs) {
   hostile.descriptions =
       "1," + climb + "\r\n2," + tabs + "\r\n3," + clear + "\r\n4," + bell + "\r\nEND\r\n";
   for (Session* session : {&plain, &hostile}) {
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     testing_support::WriteFile("KVQ_ACE.DAT", session->descriptions);
     WriteBytes("ACE.DAT", StandardAceFile());
     Keys("\r{Right*3}\r");  // load pilot B1 (slot 14), move to offset 4, open value entry
-    platform::ScriptAction([session] { session->prompt = ScreenText(23, 1, 20); });
+    platform::script::ScriptAction([session] { session->prompt = ScreenText(23, 1, 20); });
     Keys("FF\r\x1b{Left}L");  // write FF into offset 4, leave, back to 4 and open the picker
     ASSERT_TRUE(Run().exhausted);
     for (int row = 1; row <= 25; ++row) session->screen[row - 1] = ScreenText(row);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ace_fixture.h"
+#include "core/byte_text.h"
 #include "core/grid.h"
 #include "core/keys.h"
 
@@ -43,7 +44,7 @@ TEST_P(PickTest, MarksAndLoadsTheChosenPilot) {
   WriteBytes("ACE.DAT", StandardAceFile());
   Keys(c.keys);
   int markedBeforeEnter = 0;
-  platform::ScriptAction([&] { markedBeforeEnter = MarkedRow(); });
+  platform::script::ScriptAction([&] { markedBeforeEnter = MarkedRow(); });
   Keys("\r");
   ASSERT_TRUE(Run().exhausted);
 
@@ -150,10 +151,10 @@ TEST_P(NoReloadTest, LoadedPilotIsNotReadAgain) {
   Put(bytes, kNameArea + 14 * 32, std::string("Changed"));
   Keys("\r");
   Keys("L");
-  platform::ScriptAction([&] { WriteBytes("ACE.DAT", bytes); });
+  platform::script::ScriptAction([&] { WriteBytes("ACE.DAT", bytes); });
   Keys(std::string(1, GetParam()));
   std::string gridAfter, namesAfter, instructionAfter;
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     gridAfter = ScreenText(3, 35, 37);
     namesAfter = ScreenText(1, 2, 9) + "|" + ScreenText(1, 58, 66);
     instructionAfter = ScreenText(1, 10, 55);
@@ -178,7 +179,7 @@ TEST_F(AceTest, EscInLaterPickGoesBackToTheLoadedPilot) {
   Keys("\x1b");
   Keys("L");
   int markedOnReopen = 0;
-  platform::ScriptAction([&] { markedOnReopen = MarkedRow(); });
+  platform::script::ScriptAction([&] { markedOnReopen = MarkedRow(); });
   ASSERT_TRUE(Run().exhausted);
 
   EXPECT_EQ(markedOnReopen, 1);
@@ -209,7 +210,7 @@ TEST_F(AceTest, EditChangesExactlyOneByteOfTheFile) {
   Keys("{Right*9}");  // offset 10
   Keys("\r3f\r");     // value entry: 3F into offset 10, then on to offset 11
   std::string message;
-  platform::ScriptAction([&] { message = ScreenText(22, 1, 32); });
+  platform::script::ScriptAction([&] { message = ScreenText(22, 1, 32); });
   Keys("\x1b");
   ASSERT_TRUE(Run().exhausted);
 
@@ -236,7 +237,7 @@ TEST_F(AceTest, DroppedKeysAreToldInValueEntryAndThePickerOnly) {
   notice.resize(80, ' ');
   std::vector<std::string> row22;  // what row 22 held at each look
   const auto look = [&row22] {
-    platform::ScriptAction([&row22] { row22.push_back(ScreenText(22)); });
+    platform::script::ScriptAction([&row22] { row22.push_back(ScreenText(22)); });
   };
   Keys("V\r{Right*9}\r3f\r{Dropped}");
   look();  // 0: value entry, keys dropped
@@ -262,7 +263,7 @@ TEST_F(AceTest, DroppedKeysAreToldInValueEntryAndThePickerOnly) {
 
 TEST_F(AceTest, AltQInFirstPickEndsWithoutTouchingTheDataFile) {
   Keys("{AltQ}");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_FALSE(testing_support::Exists("ACE.DAT"));
@@ -275,7 +276,7 @@ TEST_F(AceTest, AltQInLaterPickEndsAtOnce) {
   WriteBytes("ACE.DAT", bytes);
   Keys("\rL{Down}");
   Keys("{AltQ}");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(ReadBytes("ACE.DAT"), bytes);
@@ -285,9 +286,9 @@ TEST_F(AceTest, AltQInLaterPickEndsAtOnce) {
 TEST_F(AceTest, EscInFirstPickChangesNothingOnScreen) {
   WriteBytes("ACE.DAT", StandardAceFile());
   platform::ConsoleState before, after;
-  platform::ScriptAction([&] { before = platform::Console(); });
+  platform::script::ScriptAction([&] { before = platform::Console(); });
   Keys("\x1b");
-  platform::ScriptAction([&] { after = platform::Console(); });
+  platform::script::ScriptAction([&] { after = platform::Console(); });
   ASSERT_TRUE(Run().exhausted);
   for (int r = 0; r < platform::kRows; ++r) {
     for (int c = 0; c < platform::kColumns; ++c) {

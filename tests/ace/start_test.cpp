@@ -74,7 +74,7 @@ std::array<std::string, 25> ReferenceScreen() {
 }
 
 TEST_F(AceTest, StartScreenMatchesReference) {
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.exhausted);
 
   const std::array<std::string, 25> reference = ReferenceScreen();
@@ -101,7 +101,7 @@ TEST_F(AceTest, StartScreenMatchesReference) {
       {19, 1, 79, 3, 1},   {21, 1, 80, 9, 1},  // offset line drawn by the picker
       {22, 1, 80, 0, 1},   {23, 1, 63, 9, 1},  // help line stays in the frame color while picking
       {23, 64, 79, 15, 1}, {24, 1, 80, 9, 1},
-      {25, 1, 2, 7, 0},  // row 25 outside the footer keeps its power-on cells
+      {25, 1, 2, 7, 0},  // row 25 outside the footer keeps its cells from program start
       {25, 3, 78, 11, 1},  {25, 79, 80, 7, 0},
   };
   for (const Colors& place : places) {
@@ -170,7 +170,7 @@ TEST(AceProfileTest, HoldsTheAceEditorsValues) {
 
 TEST_F(AceTest, MissingDescriptionFileEndsWithReportBeforeDrawing) {
   std::filesystem::remove("KVQ_ACE.DAT");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(platform::LastReportLine().rfind("File not found in module KVQ-ACE  at address ", 0),
@@ -192,7 +192,7 @@ TEST_F(AceTest, ADescriptionFilePast64MiBIsRefusedUnreadBeforeDrawing) {
     return platform::SystemFileCalls().read(fd, buffer, count);
   };
   testing_support::FakeFileCalls::Set(calls);
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(reads, 0);

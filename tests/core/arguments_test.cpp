@@ -211,7 +211,7 @@ TEST_F(AnswerArgumentsTest, ARefusedCommandLineTouchesNothing) {
   Bytes original(2400, 0x11);
   testing_support::WriteBytes("ACE.DAT", original);
   testing_support::Keys("\r\r42\r");
-  platform::RunScripted(ace::Start);
+  platform::script::RunScripted(ace::Start);
   const Bytes edited = ReadBytes("ACE.DAT");
   ASSERT_NE(edited, original);
   const std::string journal = platform::FindJournalFolder().path + "/" +

@@ -21,7 +21,8 @@ core::EditorProfile Roster() {
 core::OffsetDescriptions Read(const core::EditorProfile& profile, const std::string& text) {
   WriteFile(profile.DescriptionFileName, text);
   core::OffsetDescriptions result;
-  const auto outcome = platform::RunScripted([&] { result = core::ReadDescriptions(profile); });
+  const auto outcome =
+      platform::script::RunScripted([&] { result = core::ReadDescriptions(profile); });
   EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
   return result;
 }
@@ -175,7 +176,7 @@ TEST_F(DescriptionsTest, MissingOrShortFilesEndWithTheReport) {
     std::filesystem::remove("KVQ_ACE.DAT");
     if (c.write) WriteFile("KVQ_ACE.DAT", c.text);
     testing::internal::CaptureStdout();
-    const auto outcome = platform::RunScripted([] { core::ReadDescriptions(Ace()); });
+    const auto outcome = platform::script::RunScripted([] { core::ReadDescriptions(Ace()); });
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(platform::LastReportLine().rfind(c.message, 0), 0u) << platform::LastReportLine();
@@ -186,7 +187,7 @@ TEST_F(DescriptionsTest, MissingOrShortFilesEndWithTheReport) {
 TEST_F(DescriptionsTest, TheFileIsFoundWhateverItsCase) {
   WriteFile("kvq_ros.dat", "1,Name\r\nEND\r\n");
   core::OffsetDescriptions d;
-  platform::RunScripted([&] { d = core::ReadDescriptions(Roster()); });
+  platform::script::RunScripted([&] { d = core::ReadDescriptions(Roster()); });
   ASSERT_EQ(d.size(), 125u);
   EXPECT_EQ(d[0], "Name");
 }

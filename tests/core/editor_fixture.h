@@ -95,8 +95,8 @@ class EditorTest : public testing_support::TempDirTest {
   }
 
   // Loads entry 1 and runs the command loop from FirstOffset with the scripted keys.
-  platform::RunOutcome RunLoop() {
-    return platform::RunScripted([this] {
+  platform::script::RunOutcome RunLoop() {
+    return platform::script::RunScripted([this] {
       platform::SelectTextMode();
       platform::SetColors(0, 1);
       platform::ClearText();

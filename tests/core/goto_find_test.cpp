@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/byte_text.h"
 #include "core/loop.h"
 #include "editor_fixture.h"
 #include "platform/devices/speaker.h"
@@ -41,7 +42,7 @@ TEST_F(GoToTest, GoesToTheOffsetTypedAndOpensValueEntryThere) {
   EXPECT_FALSE(Beeped());
 
   // Leading zeros and Backspace; the value typed then lands on that offset.
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   Keys("G019\b0\r05\r\x1b");
   ASSERT_TRUE(RunLoop().exhausted);
   EXPECT_EQ(FileNow(), OriginalWith(1, 10, 0x05));
@@ -69,7 +70,7 @@ TEST_F(GoToTest, RefusesWhatNamesNoOffsetOfTheCursorAndTheFieldStays) {
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(std::string(c.roster ? "roster " : "ace ") + c.keys);
     SetUpEditor(c.roster);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     Keys("G");
     Keys(c.keys);
     ASSERT_TRUE(RunLoop().exhausted);
@@ -86,7 +87,7 @@ TEST_F(GoToTest, ARefusedOffsetCanBeCorrectedAndEscLeavesWithTheHelpLineBack) {
   EXPECT_EQ(state_.CursorOffset, 7);
   EXPECT_EQ(ScreenText(23, 1, 12), "Change from ");
 
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   Keys("{Right}G5\x1b");
   ASSERT_TRUE(RunLoop().exhausted);
   EXPECT_EQ(state_.CursorOffset, 2);
@@ -106,7 +107,7 @@ TEST_F(GoToTest, TheSkipOffsetAndReadOnlyOpenNoValueEntry) {
   EXPECT_EQ(ScreenText(23), kHelpRow);
 
   SetUpEditor(false);
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   platform::SetReadOnlyData(true);
   Keys("G20\r");
   ASSERT_TRUE(RunLoop().exhausted);
@@ -137,7 +138,7 @@ class FindTest : public EditorTest {
   }
   // Notes what the loop shows when it next waits for a key.
   void Look() {
-    platform::ScriptAction([this] {
+    platform::script::ScriptAction([this] {
       int lit = 0;
       for (int k = 0; k < profile_.RecordLength; ++k) lit += Highlighted(k) ? 1 : 0;
       seen_.push_back({state_.EntryIndex, state_.CursorOffset, ScreenText(22), lit});
@@ -192,7 +193,7 @@ TEST_F(FindTest, OnlyOffsetsTheCursorCanStandOnAreFound) {
   for (const bool roster : {false, true}) {
     SCOPED_TRACE(roster ? "roster" : "ace");
     SetUpEditor(roster);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     seen_.clear();
     Plant({{2, 0, 0xAA}});
     Keys("FAA\r");
@@ -222,7 +223,7 @@ TEST_F(FindTest, ReadsThisRecordFromTheGridAndTheOthersFromTheFile) {
   SetUpEditor(false);
   Plant({});
   Keys("{Right*4}\r3F\r\x1b");  // offset 5 becomes 3F; the cursor rests on 6
-  platform::ScriptAction([this] { PutByte(dataName_, StandInBase(2) + 30, 0x3F); });
+  platform::script::ScriptAction([this] { PutByte(dataName_, StandInBase(2) + 30, 0x3F); });
   Keys("F3F\r");
   Look();
   Keys("F\r");
@@ -248,7 +249,7 @@ TEST_F(FindTest, TheFieldTakesTwoHexDigitsAndRefusesTheRestWithABeep) {
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.keys);
     SetUpEditor(true);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     Keys("F");
     Keys(c.keys);
     ASSERT_TRUE(RunLoop().exhausted);

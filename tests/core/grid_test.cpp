@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/byte_text.h"
 #include "core/colors.h"
 #include "editor_fixture.h"
 
@@ -104,11 +105,3 @@ TEST_F(GridTest, WithCellTextEmptyTheOldCellIsNotTouched) {
 }
 
 }  // namespace
-
-TEST(HexValueTest, Values) {
-  EXPECT_EQ(core::HexValue("3F"), 63);
-  EXPECT_EQ(core::HexValue("FF"), 255);
-  EXPECT_EQ(core::HexValue("0100"), 256);
-  EXPECT_EQ(core::HexValue(""), 0);
-  EXPECT_EQ(core::HexValue("0A"), 10);
-}

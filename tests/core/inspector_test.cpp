@@ -107,12 +107,12 @@ class InspectorTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    platform::ScriptSetRowsBelow(5);
+    platform::script::ScriptSetRowsBelow(5);
   }
   static std::string Line(int i) { return platform::LineBelowScreen(i); }
   // Captures both lines when the program waits for the next key.
   static void Capture(std::string (&lines)[2]) {
-    platform::ScriptAction([&lines] { lines[0] = Line(0), lines[1] = Line(1); });
+    platform::script::ScriptAction([&lines] { lines[0] = Line(0), lines[1] = Line(1); });
   }
 };
 
@@ -122,7 +122,7 @@ TEST_F(InspectorTest, ShowsTheFileAndTheCursorByteAfterLoadAndMoves) {
   Capture(loaded);
   // Another program changes bytes 292 (offset 92 of the record) and 293 (behind the record): the
   // grid keeps showing the loaded 87, the byte behind the record comes from the file.
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     Bytes bytes = ReadBytes("ACE.DAT");
     bytes[292] = 0x00;
     bytes[293] = 0x12;

@@ -17,7 +17,7 @@ using core::ReadKeyToken;
 
 class KeysTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::ScriptReset(); }
+  void SetUp() override { platform::script::ScriptReset(); }
 };
 
 using testing_support::Keys;
@@ -60,25 +60,25 @@ TEST_F(KeysTest, EachKeyBecomesItsToken) {
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     Keys(c.press);
     std::string token;
-    const auto outcome = platform::RunScripted([&] { token = ReadKeyToken(); });
+    const auto outcome = platform::script::RunScripted([&] { token = ReadKeyToken(); });
     EXPECT_FALSE(outcome.exhausted);
     EXPECT_EQ(token, c.token);
   }
 }
 
 TEST_F(KeysTest, KeysTypedBeforeTheCallAreDiscarded) {
-  platform::ScriptTypeAhead("abcdefghijklmno");  // 15 keys waiting
+  platform::script::ScriptTypeAhead("abcdefghijklmno");  // 15 keys waiting
   Keys("z");
   std::string token;
-  platform::RunScripted([&] { token = ReadKeyToken(); });
+  platform::script::RunScripted([&] { token = ReadKeyToken(); });
   EXPECT_EQ(token, "Z");
 }
 
 TEST_F(KeysTest, WaitingForAKeyTheScriptDoesNotHoldEndsTheRun) {
-  const auto outcome = platform::RunScripted([] { ReadKeyToken(); });
+  const auto outcome = platform::script::RunScripted([] { ReadKeyToken(); });
   EXPECT_TRUE(outcome.exhausted);
 }
 
@@ -106,7 +106,7 @@ TEST_F(KeysTest, DroppedKeysAreToldOnRow22UntilTheNextKey) {
   const CursorCase cases[] = {{"cursor in the prompt", 23, 22}, {"line end pending", 20, 81}};
   for (const CursorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     DrawMessageRow();
     if (c.column > 80) {
       platform::SetCursor(c.row, 1);
@@ -119,17 +119,17 @@ TEST_F(KeysTest, DroppedKeysAreToldOnRow22UntilTheNextKey) {
     Keys("{Dropped}");
     std::string inConsole;
     std::string presented;  // the frame shown while the wait goes on
-    platform::ScriptAction([&] {
+    platform::script::ScriptAction([&] {
       inConsole = platform::RowText(22);
       for (int col = 1; col <= 80; ++col)
-        presented += static_cast<char>(platform::ScriptShown().cells[21][col - 1].code);
+        presented += static_cast<char>(platform::script::ScriptShown().cells[21][col - 1].code);
       EXPECT_TRUE(testing_support::ColorsAre(22, 1, 80, core::LabelColor, core::BackgroundColor));
       EXPECT_EQ(platform::Console().row, c.row);
       EXPECT_EQ(platform::Console().column, c.column);
     });
     Keys("{Dropped}x");
     std::string token;
-    platform::RunScripted(
+    platform::script::RunScripted(
         [&] { token = ReadKeyToken(platform::CursorKeys::kMayWrite, core::DropNotice::kShown); });
     EXPECT_EQ(token, "X");
     EXPECT_EQ(inConsole, NoticeRow());
@@ -149,10 +149,10 @@ TEST_F(KeysTest, DroppedKeysLeaveRow22AloneWhereTheReaderIsSilent) {
   const std::string before = platform::RowText(22);
   Keys("{Dropped}");
   std::string during;
-  platform::ScriptAction([&] { during = platform::RowText(22); });
+  platform::script::ScriptAction([&] { during = platform::RowText(22); });
   Keys("\r");
   std::string token;
-  platform::RunScripted([&] { token = ReadKeyToken(platform::CursorKeys::kOnlyMove); });
+  platform::script::RunScripted([&] { token = ReadKeyToken(platform::CursorKeys::kOnlyMove); });
   EXPECT_EQ(token, "\r");
   EXPECT_EQ(during, before);
 }
@@ -178,7 +178,7 @@ TEST_F(KeysTest, WarningBeepPlaysThreeTonesBackToBack) {
     EXPECT_NEAR(tones[i].start, i * d, 1e-9);
   }
   // The call returns while the third tone plays, about 55 ms after it began.
-  EXPECT_NEAR(platform::ScriptClockNow(), 2 * d, 0.002);
+  EXPECT_NEAR(platform::script::ScriptClockNow(), 2 * d, 0.002);
   EXPECT_EQ(platform::BellsRung(), 1);
   // A second beep waits for the first one's tones.
   core::WarningBeep();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/byte_text.h"
 #include "core/colors.h"
 #include "editor_fixture.h"
 #include "platform/devices/speaker.h"
@@ -90,7 +91,7 @@ TEST_F(LoopTest, LoadComesBackToTheSameOffsetOrToTheFirst) {
   EXPECT_EQ(state_.CursorOffset, 3);
   EXPECT_TRUE(Highlighted(3));
 
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   Keys("{Right}");
   Keys("{Right}");
   Keys("l2");  // another record: cursor to the first offset
@@ -108,7 +109,7 @@ TEST_F(LoopTest, AReloadOfTheSameRecordShowsWhatTheFileHoldsNowUnderTheCursor) {
   reloadAlways_ = true;
   Keys("{Right}");
   Keys("{Right}");  // offset 2
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     // Another program changes the byte under the cursor.
     testing_support::PutByte("ROSTER.DAT", StandInBase(1) + 2, 0x5A);
   });
@@ -124,7 +125,7 @@ TEST_F(LoopTest, AltQClearsRows1To24AndEnds) {
   SetUpEditor(false);
   platform::SetCursor(25, 3);
   Keys("{AltQ}");
-  const auto outcome = platform::RunScripted([] {
+  const auto outcome = platform::script::RunScripted([] {
     platform::SetCursor(25, 3);
     platform::WriteText("footer");
   });

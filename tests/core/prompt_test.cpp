@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/byte_text.h"
 #include "core/colors.h"
 #include "editor_fixture.h"
 #include "platform/devices/speaker.h"
@@ -115,19 +116,19 @@ TEST_F(PromptTest, KeysNextOffsetWritesAndBeeps) {
   for (const PromptCase& c : kPromptCases) {
     SCOPED_TRACE(c.name);
     SetUpEditor(c.roster);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     Keys(c.keys);
     const std::string old = core::HexByte(RecordByte(1, c.offset));
     core::LoopState state;
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
     state.CellText = old;
-    const auto outcome = platform::RunScripted([&] {
+    const auto outcome = platform::script::RunScripted([&] {
       LoadRecord(state, 1);
       core::ValuePrompt(profile_, state);
     });
     EXPECT_FALSE(outcome.exhausted);
-    EXPECT_EQ(platform::ScriptPressesLeft(), 0);  // the last key ended the prompt
+    EXPECT_EQ(platform::script::ScriptPressesLeft(), 0);  // the last key ended the prompt
     EXPECT_EQ(state.NextOffset, c.next);
     EXPECT_EQ(Tones(), 3 * c.beeps);
     EXPECT_EQ(platform::BellsRung(), c.beeps);
@@ -182,12 +183,12 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
     SetUpEditor(c.roster);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     Keys("0D\r");  // a carriage return byte
     core::LoopState state;
     state.EntryIndex = 1;
     state.CursorOffset = c.offset;
-    const auto outcome = platform::RunScripted([&] {
+    const auto outcome = platform::script::RunScripted([&] {
       LoadRecord(state, 1);
       core::MoveCursor(state, c.offset, "x", true);
       core::ValuePrompt(profile_, state);
@@ -205,7 +206,7 @@ TEST_F(PromptTest, EchoOnRow1OnlyBelowTheLimitAndAsAGlyph) {
 
 // From the next key on, every byte write is refused as a file that may only be read.
 void RefuseWritesFromTheNextKey() {
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     platform::FileCalls calls = platform::SystemFileCalls();
     calls.pwrite = [](int, const void*, unsigned long, long) -> long {
       errno = EACCES;

@@ -146,7 +146,7 @@ std::string shownRow1;
 std::string shownRow21;
 void PickFirstAndQuit() {
   Keys("\r");
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     shownRow1 = ScreenText(1);
     shownRow21 = ScreenText(21);
   });
@@ -161,7 +161,7 @@ void EditThenSwapLink(const char* link, const char* target, const char* unrelate
   fs::create_symlink(target, link);
   Keys("\r\r41\r");
   Keys("\x1b");
-  platform::ScriptAction([link, unrelated] {
+  platform::script::ScriptAction([link, unrelated] {
     fs::remove(link);
     fs::create_symlink(unrelated, link);
   });
@@ -289,7 +289,7 @@ TEST_F(HostileTest, EachFileGivesItsOutcome) {
     SCOPED_TRACE(c.name);
     fs::current_path(dir_);
     for (const fs::directory_entry& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     MakeGameFolder();
     c.make();
     c.keys();
@@ -301,7 +301,7 @@ TEST_F(HostileTest, EachFileGivesItsOutcome) {
     testing_support::FakeFileCalls::Set(WatchingCalls());
     // Hang guard: an open or a read that blocks ends the test process with SIGALRM.
     alarm(20);
-    const platform::RunOutcome outcome = platform::RunScripted(c.start);
+    const platform::script::RunOutcome outcome = platform::script::RunScripted(c.start);
     alarm(0);
     testing_support::FakeFileCalls::Restore();
 

@@ -44,14 +44,14 @@ TEST_F(ReadOnlyInspectorTest, APickerAndALoadShowReadOnly) {
     ASSERT_TRUE(LockFolder(&data));
   }
 
-  platform::ScriptSetRowsBelow(2);
+  platform::script::ScriptSetRowsBelow(2);
   std::string picking;
-  platform::ScriptAction([&] { picking = platform::LineBelowScreen(0); });
+  platform::script::ScriptAction([&] { picking = platform::LineBelowScreen(0); });
   Keys("\r");
   std::string loaded[2];
-  platform::ScriptAction(
+  platform::script::ScriptAction(
       [&] { loaded[0] = platform::LineBelowScreen(0), loaded[1] = platform::LineBelowScreen(1); });
-  ASSERT_TRUE(platform::RunScripted(ace::Start).exhausted);
+  ASSERT_TRUE(platform::script::RunScripted(ace::Start).exhausted);
 
   EXPECT_EQ(picking, "ACE.DAT  2726 bytes = 0x0AA6  read-only");
   EXPECT_EQ(loaded[0], picking + "  at 0x0517 1303 = 0x0516 + offset 001");
@@ -68,18 +68,18 @@ TEST_F(ReadOnlyInspectorTest, AMissingFileThatCannotBeCreatedSaysSoAndTheReportE
     ASSERT_TRUE(LockFolder(nullptr));
   }
 
-  platform::ScriptSetInteractive(true);  // the report waits for a key
-  platform::ScriptSetRowsBelow(2);
+  platform::script::ScriptSetInteractive(true);  // the report waits for a key
+  platform::script::ScriptSetRowsBelow(2);
   std::string picking[2];
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     picking[0] = platform::LineBelowScreen(0), picking[1] = platform::LineBelowScreen(1);
   });
   Keys("\r");  // the load must create ACE.DAT: refused, with the report
   std::string reporting[2] = {"not seen", "not seen"};
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     reporting[0] = platform::LineBelowScreen(0), reporting[1] = platform::LineBelowScreen(1);
   });
-  platform::RunScripted(ace::Start);
+  platform::script::RunScripted(ace::Start);
 
   EXPECT_EQ(picking[0], "ACE.DAT  not found, and it cannot be created here");
   EXPECT_EQ(picking[1].substr(0, 8), "record 1");

@@ -9,7 +9,7 @@
 
 #include "ace/start.h"
 #include "core/arguments.h"
-#include "core/undo.h"
+#include "core/history.h"
 
 namespace faults {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "faults_fixture.h"
 #include "journal_support.h"
 #include "platform/files/file_names.h"
@@ -54,7 +55,7 @@ TEST_F(JournalTest, AKillBetweenEntryAndByteLeavesAnEntryNotApplied) {
     platform::FileCalls calls = platform::SystemFileCalls();
     calls.pwrite = KillingPwrite;
     testing_support::FakeFileCalls::Set(calls);
-    platform::RunScripted(ace::Start);
+    platform::script::RunScripted(ace::Start);
     _exit(0);
   }
   int status = 0;

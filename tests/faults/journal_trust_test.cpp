@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "core/journal.h"
 #include "faults_fixture.h"
 #include "journal_support.h"
@@ -196,13 +197,13 @@ TEST_F(JournalTrustTest, AJournalLinkedToTheGameFileTakesNoLine) {
   std::vector<std::string> rows;
   const auto row22 = [&rows] { rows.push_back(testing_support::ScreenText(22)); };
   faults::PickFirstAndEdit("42");
-  platform::ScriptAction(row22);
-  platform::ScriptAction([] { std::filesystem::remove(JournalPath()); });
+  platform::script::ScriptAction(row22);
+  platform::script::ScriptAction([] { std::filesystem::remove(JournalPath()); });
   testing_support::Keys("43\r");  // offset 2
-  platform::ScriptAction(row22);
+  platform::script::ScriptAction(row22);
   testing_support::Keys("\x1bUU");  // out of value entry, then U twice
-  platform::ScriptAction(row22);
-  platform::RunScripted(ace::Start);
+  platform::script::ScriptAction(row22);
+  platform::script::RunScripted(ace::Start);
   ASSERT_EQ(rows.size(), 3u);
   Bytes expected = AceBytes();
   EXPECT_NE(rows[0].find("to 42; no undo: 2 hard links, not 1"), std::string::npos) << rows[0];

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "faults_fixture.h"
 #include "platform/files/file_seam.h"
 #include "platform/run/report.h"
@@ -88,14 +89,14 @@ TEST_F(RefusalTest, RefusedWriteReportsAndKeepsEarlierEdits) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.message) + ", call " + std::to_string(c.call) + ", errno " +
                  std::to_string(c.error));
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     const Bytes original = AceBytes();
     WriteBytes("ACE.DAT", original);
     faults::PickFirstAndEdit("42");
     // From the second edit on, the system refuses.
-    platform::ScriptAction([&c] { Refuse(c, 0); });
+    platform::script::ScriptAction([&c] { Refuse(c, 0); });
     Keys("43\r");
-    const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
+    const platform::script::RunOutcome outcome = platform::script::RunScripted(ace::Start);
     testing_support::FakeFileCalls::Restore();
 
     EXPECT_FALSE(outcome.exhausted);
@@ -130,7 +131,7 @@ TEST_F(RefusalTest, ReadOnlyDataFileReportsAccessError) {
   WriteBytes("ACE.DAT", original);
   ASSERT_TRUE(RemountReadOnly());
   faults::PickFirstAndEdit("42");
-  const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
+  const platform::script::RunOutcome outcome = platform::script::RunScripted(ace::Start);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(StartsWith(platform::LastReportLine(), "Path/File access error in module KVQ-ACE "))
       << platform::LastReportLine();
@@ -152,9 +153,9 @@ TEST_F(RefusalTest, MissingDataFileInReadOnlyFolderReportsAccessError) {
   for (const Case& c :
        {Case{"ace", ace::Start, "KVQ-ACE "}, Case{"roster", roster::Start, "TZROSTER"}}) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     Keys("\r");
-    const platform::RunOutcome outcome = platform::RunScripted(c.start);
+    const platform::script::RunOutcome outcome = platform::script::RunScripted(c.start);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(StartsWith(platform::LastReportLine(),
                            std::string("Path/File access error in module ") + c.module))
@@ -174,7 +175,7 @@ TEST_F(RefusalTest, FullDiskReportsAndKeepsEarlierEdits) {
   ASSERT_TRUE(FillDisk());
   // Row 21 starts the file: pick it with R, R; edit offset 1. Then B picks row 1 (base 1302).
   Keys("RR\r\r5A\r\x1bLB\r\r6B\r");
-  const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
+  const platform::script::RunOutcome outcome = platform::script::RunScripted(ace::Start);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(StartsWith(platform::LastReportLine(), "Disk full in module KVQ-ACE "))
       << platform::LastReportLine();
@@ -231,12 +232,12 @@ TEST_F(RefusalTest, ExitNotesNameTheFileTheReasonAndTheFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     faults::WriteAceDescriptions();
     std::filesystem::remove_all("ACE.DAT");
     WriteBytes("ACE.DAT", AceBytes());
     c.arrange();
-    platform::RunScripted(ace::Start);
+    platform::script::RunScripted(ace::Start);
     testing_support::FakeFileCalls::Restore();
     EXPECT_EQ(platform::ExitNotes("kvq-ace", "/game"), c.notes);
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ace/start.h"
+#include "core/byte_text.h"
 #include "faults_fixture.h"
 #include "roster/start.h"
 
@@ -45,23 +46,23 @@ TEST_F(ReloadTest, AceLoadShowsTruncatedThenReplacedFile) {
     };
   };
   Keys("\r");  // load row 1 from the original
-  platform::ScriptAction(check(original, 1));
-  platform::ScriptAction([&truncated] { WriteBytes("ACE.DAT", truncated); });
+  platform::script::ScriptAction(check(original, 1));
+  platform::script::ScriptAction([&truncated] { WriteBytes("ACE.DAT", truncated); });
   Keys("LB\r");  // row 2: behind the new end, all zero
-  platform::ScriptAction(check(truncated, 2));
+  platform::script::ScriptAction(check(truncated, 2));
   Keys("LB\r");  // row 3 from the truncated file
-  platform::ScriptAction(check(truncated, 3));
-  platform::ScriptAction([&replacement] {
+  platform::script::ScriptAction(check(truncated, 3));
+  platform::script::ScriptAction([&replacement] {
     // Replaced the way an editor saves: a new file renamed over the old one.
     WriteBytes("ACE.NEW", replacement);
     std::rename("ACE.NEW", "ACE.DAT");
   });
   Keys("LBBB\r");  // B cycles 4, 5, 1: row 1 again, now from the replacement
-  platform::ScriptAction(check(replacement, 1));
+  platform::script::ScriptAction(check(replacement, 1));
   // An edit lands in the replacement file.
   Keys("\r42\r\x1b{AltQ}");
 
-  const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
+  const platform::script::RunOutcome outcome = platform::script::RunScripted(ace::Start);
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(failure, "");
@@ -81,15 +82,15 @@ TEST_F(ReloadTest, RosterLoadShowsTruncatedFile) {
 
   bool shown = false;
   Keys("\r");  // entry 1
-  platform::ScriptAction([&truncated] { WriteBytes("ROSTER.DAT", truncated); });
+  platform::script::ScriptAction([&truncated] { WriteBytes("ROSTER.DAT", truncated); });
   // Down: entry 2, which now ends 10 bytes in.
   Keys("L{Down}\r");
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     ExpectGridShows(truncated, 4 + 124, 124);
     shown = !::testing::Test::HasFatalFailure();
   });
   Keys("{AltQ}");
-  const platform::RunOutcome outcome = platform::RunScripted(roster::Start);
+  const platform::script::RunOutcome outcome = platform::script::RunScripted(roster::Start);
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_TRUE(shown);

@@ -1,8 +1,6 @@
 // The one checked write under files changed behind the editor's back: an edit or U over a record
 // that changed on disk is refused and the record drawn anew; --undo takes back only what it can,
 // passes over and marks the rest, and never writes past a file's end or outside the records.
-#include "core/undo.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +10,9 @@
 
 #include "ace/start.h"
 #include "core/arguments.h"
+#include "core/byte_text.h"
 #include "core/checked_write.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "faults_fixture.h"
 #include "platform/devices/console.h"
@@ -37,7 +37,7 @@ class UndoTest : public testing_support::TempDirTest {
  protected:
   // One run of the ace editor with the keys given so far; its status.
   static int RunAce() {
-    const platform::RunOutcome outcome = platform::RunScripted(ace::Start);
+    const platform::script::RunOutcome outcome = platform::script::RunScripted(ace::Start);
     EXPECT_FALSE(outcome.exhausted);
     return outcome.status;
   }
@@ -65,12 +65,12 @@ TEST_F(UndoTest, AnEditOverARecordChangedElsewhereIsRefusedAndTheRecordShownAnew
   WriteBytes("ACE.DAT", AceBytes());
   Keys("\r\r");  // pilot 1, value entry on offset 1
   // Another program changes a byte of the record that is not under the cursor.
-  platform::ScriptAction([] { PutByte("ACE.DAT", kRow1Base + 50, 0xEE); });
+  platform::script::ScriptAction([] { PutByte("ACE.DAT", kRow1Base + 50, 0xEE); });
   Keys("42\r");
   std::string refused;
   std::string cell;
   bool entryEnded = false;
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     refused = Row(22);
     cell = testing_support::GridCell(50);
     entryEnded = Row(23).find("ALT-Q - exit") != std::string::npos;
@@ -92,10 +92,10 @@ TEST_F(UndoTest, ATruncatedFileIsNotGrownByAnEditOfAZeroByte) {
   faults::WriteAceDescriptions();
   WriteBytes("ACE.DAT", Bytes(AceBytes().size(), 0));
   Keys("\r\r");
-  platform::ScriptAction([] { std::filesystem::resize_file("ACE.DAT", 0); });
+  platform::script::ScriptAction([] { std::filesystem::resize_file("ACE.DAT", 0); });
   Keys("11\r");
   std::string refused;
-  platform::ScriptAction([&] { refused = Row(22); });
+  platform::script::ScriptAction([&] { refused = Row(22); });
   Keys("{AltQ}");
   EXPECT_EQ(RunAce(), 0);
   EXPECT_EQ(refused.substr(0, kRefusal.size()), kRefusal);
@@ -112,7 +112,7 @@ TEST_F(UndoTest, UInAnotherRecordLoadsItAndRestoresTheByteUnderTheCursor) {
   std::string offsetLine;
   std::string message;
   std::string cell;
-  platform::ScriptAction([&] {
+  platform::script::ScriptAction([&] {
     offsetLine = Row(21);
     message = Row(22);
     cell = testing_support::GridCell(2);

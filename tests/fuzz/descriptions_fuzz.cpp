@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::WriteWhole(profile.DescriptionFileName,
                            std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   core::OffsetDescriptions descriptions;
-  const platform::RunOutcome outcome =
-      platform::RunScripted([&] { descriptions = core::ReadDescriptions(profile); });
+  const platform::script::RunOutcome outcome =
+      platform::script::RunScripted([&] { descriptions = core::ReadDescriptions(profile); });
   if (outcome.exhausted) fuzz_support::Broken("the reader waited for a key");
 
   CheckLikeTheReader(profile, roster, outcome.status);

@@ -14,6 +14,7 @@
 
 #include "ace/start.h"
 #include "ace/table.h"
+#include "core/byte_text.h"
 #include "core/grid.h"
 #include "fuzz_support.h"
 #include "platform/devices/console.h"
@@ -316,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove("ROSTER.DAT");
   fuzz_support::WriteWhole(program.dataName, original);
 
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   Watcher watcher;
   watcher.program = &program;
   // A roster of fewer than 9 entries has one column with 16-character names, which reach into
@@ -328,14 +329,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t keyCount = std::min<std::size_t>(size - 3 - dataLength, kMaxKeys);
   for (std::size_t i = 0; i < keyCount; ++i) {
     const Key key = keyTable[data[3 + dataLength + i]];
-    platform::ScriptAction([&watcher, key] { watcher.Observe(key); });
+    platform::script::ScriptAction([&watcher, key] { watcher.Observe(key); });
     if (key.extended) {
-      platform::ScriptExtended(key.code);
+      platform::script::ScriptExtended(key.code);
     } else {
-      platform::ScriptKey(static_cast<char>(key.code));
+      platform::script::ScriptKey(static_cast<char>(key.code));
     }
   }
-  const platform::RunOutcome outcome = platform::RunScripted(program.start);
+  const platform::script::RunOutcome outcome = platform::script::RunScripted(program.start);
   if (outcome.status != 0) {
     fuzz_support::Broken("status " + std::to_string(outcome.status) + ": " +
                          platform::LastReportLine());

@@ -16,7 +16,7 @@ using testing_support::ScreenText;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::ScriptReset(); }
+  void SetUp() override { platform::script::ScriptReset(); }
 };
 
 TEST_F(ConsoleTest, WritesInCurrentColorsAndAdvances) {
@@ -100,7 +100,7 @@ TEST_F(ConsoleTest, ControlCodesActInsteadOfShowing) {
   };
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     SetCursor(5, 10);
     WriteText(c.text);
     EXPECT_EQ(platform::Console().row, c.row);
@@ -174,9 +174,9 @@ TEST_F(ConsoleTest, SelectTextModeTwiceChangesNothing) {
 }
 
 TEST(SpeakerTest, TonesQueueBehindEachOtherWithoutSleepingInTests) {
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   platform::PlayTone(40, 0.5);
-  const double afterFirst = platform::ScriptClockNow();
+  const double afterFirst = platform::script::ScriptClockNow();
   platform::PlayTone(70, 0.5);
   platform::PlayTone(50, 0.5);
   const auto& tones = platform::TonesPlayed();
@@ -186,7 +186,7 @@ TEST(SpeakerTest, TonesQueueBehindEachOtherWithoutSleepingInTests) {
   EXPECT_NEAR(tones[1].start, d, 1e-9);
   EXPECT_NEAR(tones[2].start, 2 * d, 1e-9);
   // The third call waited for the second tone to have nearly ended.
-  EXPECT_NEAR(platform::ScriptClockNow(), 2 * d, 0.002);
+  EXPECT_NEAR(platform::script::ScriptClockNow(), 2 * d, 0.002);
 }
 
 }  // namespace

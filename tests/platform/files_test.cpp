@@ -59,7 +59,8 @@ class FilesTest : public TempDirTest {};
 // Runs body, which must end the program with the error report; returns the report line.
 template <class Body>
 std::string ReportOf(Body body) {
-  const platform::RunOutcome outcome = platform::RunScripted(std::function<void()>(body));
+  const platform::script::RunOutcome outcome =
+      platform::script::RunScripted(std::function<void()>(body));
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 1);
   return platform::LastReportLine();
@@ -112,7 +113,7 @@ TEST_F(FilesTest, AFakeSeamEndsWithItsGuard) {
     return -1;
   };
   const auto write = [] {
-    return platform::RunScripted([] { WriteOver("data", Load("data"), 0, 2); });
+    return platform::script::RunScripted([] { WriteOver("data", Load("data"), 0, 2); });
   };
   const auto leaveEarly = [&] {
     const FakeFileCalls fake(calls);
@@ -224,8 +225,8 @@ TEST_F(FilesTest, WhatIsNotARegularFileIsNeverOpened) {
       SCOPED_TRACE(std::string(entry) + " as " + opener.name);
       opened.clear();
       alarm(10);  // an open that waits on the FIFO ends the test process
-      const platform::RunOutcome outcome =
-          platform::RunScripted([&opener, entry] { opener.open(entry); });
+      const platform::script::RunOutcome outcome =
+          platform::script::RunScripted([&opener, entry] { opener.open(entry); });
       alarm(0);
       if (std::string_view(opener.name) != "peek") {
         EXPECT_EQ(outcome.status, 1);
@@ -254,7 +255,8 @@ TEST_F(FilesTest, AnEntrySwappedInAfterTheCheckIsRefusedByItsDescriptor) {
     SCOPED_TRACE(opener.name);
     opened.clear();
     alarm(10);
-    const platform::RunOutcome outcome = platform::RunScripted([&opener] { opener.open("fifo"); });
+    const platform::script::RunOutcome outcome =
+        platform::script::RunScripted([&opener] { opener.open("fifo"); });
     alarm(0);
     EXPECT_EQ(opened.size(), 1u) << "the open after the check was not made";
     if (std::string_view(opener.name) != "peek") {
@@ -270,7 +272,7 @@ TEST_F(FilesTest, EveryOpenIsMadeWithoutTakingATerminal) {
   WriteFile("text", "1\r\n");
   testing_support::FakeFileCalls::Set(RecordingCalls());
   opened.clear();
-  const platform::RunOutcome outcome = platform::RunScripted([] {
+  const platform::script::RunOutcome outcome = platform::script::RunScripted([] {
     platform::ByteFile created = platform::OpenByteFile("new");
     platform::ByteFile existing = platform::OpenByteFile("data");
     WriteOver("data", Seen{existing.identity, {1, 2}}, 0, 1);
@@ -500,8 +502,8 @@ TEST_F(FilesTest, AWriteLandsOnlyInTheFileAndContentThatWereLoaded) {
     for (const char* name : {"target", "fresh"}) {
       if (Exists(name)) files[name] = ReadBytes(name);
     }
-    const platform::RunOutcome outcome =
-        platform::RunScripted([&loaded] { WriteOver("data", loaded, 0, 0x42); });
+    const platform::script::RunOutcome outcome =
+        platform::script::RunScripted([&loaded] { WriteOver("data", loaded, 0, 0x42); });
     if (c.written) {
       EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
       Bytes expected = files["target"];
@@ -577,7 +579,7 @@ TEST_F(FilesTest, AnInterruptedCallIsMadeAgain) {
     std::vector<std::string> items;
     std::uint8_t byte = 0;
     std::int64_t length = 0;
-    const platform::RunOutcome outcome = platform::RunScripted([&] {
+    const platform::script::RunOutcome outcome = platform::script::RunScripted([&] {
       platform::TextFile text = platform::OpenTextFile("text");
       items = {platform::ReadTextItem(text), platform::ReadTextItem(text)};
       platform::CloseTextFile(text);
@@ -642,7 +644,7 @@ TEST_F(FilesTest, AMissingTextFileIsFileNotFound) {
 TEST_F(FilesTest, ATextFileIsReadUpToTheLimitAndNoFurther) {
   WriteFile("KVQ_ACE.DAT", "1,a\r\nEND\r\n");
   std::filesystem::resize_file("KVQ_ACE.DAT", platform::kTextFileLimit);
-  const platform::RunOutcome atLimit = platform::RunScripted([] {
+  const platform::script::RunOutcome atLimit = platform::script::RunScripted([] {
     platform::TextFile file = platform::OpenTextFile("KVQ_ACE.DAT");
     EXPECT_EQ(platform::ReadTextItem(file), "1");
     platform::CloseTextFile(file);

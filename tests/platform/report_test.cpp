@@ -22,13 +22,14 @@ using testing_support::Keys;
 using testing_support::ScreenText;
 
 // Captures what the report prints on standard output before the text mode is selected.
-std::string CaptureStdout(const std::function<void()>& body, platform::RunOutcome* outcome) {
+std::string CaptureStdout(const std::function<void()>& body,
+                          platform::script::RunOutcome* outcome) {
   std::fflush(stdout);
   char path[] = "/tmp/kvq-stdout-XXXXXX";
   const int fd = mkstemp(path);
   const int saved = dup(1);
   dup2(fd, 1);
-  *outcome = platform::RunScripted(body);
+  *outcome = platform::script::RunScripted(body);
   std::fflush(stdout);
   dup2(saved, 1);
   close(saved);
@@ -43,9 +44,9 @@ std::string CaptureStdout(const std::function<void()>& body, platform::RunOutcom
 }
 
 TEST(ReportTest, BeforeTheTextModeTheReportIsPlainLines) {
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   platform::SetModuleName("KVQ-ACE");
-  platform::RunOutcome outcome;
+  platform::script::RunOutcome outcome;
   const std::string out =
       CaptureStdout([] { platform::Fail("File not found", 0x0F10, 0x0060); }, &outcome);
   EXPECT_EQ(out, "\nFile not found in module KVQ-ACE  at address 0F10:0060\n");
@@ -57,11 +58,11 @@ TEST(ReportTest, BeforeTheTextModeTheReportIsPlainLines) {
 }
 
 TEST(ReportTest, OnTheScreenItFollowsTheCursorClearsItsRowsAndWaitsForAKeyAtAConsole) {
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   platform::SetModuleName("TZROSTER");
-  platform::ScriptSetInteractive(true);
+  platform::script::ScriptSetInteractive(true);
   Keys("x");
-  const platform::RunOutcome outcome = platform::RunScripted([] {
+  const platform::script::RunOutcome outcome = platform::script::RunScripted([] {
     platform::SelectTextMode();
     for (int row = 20; row <= 24; ++row) {
       platform::SetCursor(row, 1);
@@ -73,7 +74,7 @@ TEST(ReportTest, OnTheScreenItFollowsTheCursorClearsItsRowsAndWaitsForAKeyAtACon
   });
   EXPECT_EQ(outcome.status, 1);
   EXPECT_FALSE(outcome.exhausted);
-  EXPECT_EQ(platform::ScriptPressesLeft(), 0);  // the key was awaited
+  EXPECT_EQ(platform::script::ScriptPressesLeft(), 0);  // the key was awaited
   // Line end, report line, line end, blank line, prompt, line end: the last two line ends on
   // row 24 scroll the text area twice. The row the cursor was on keeps what is right of it.
   EXPECT_EQ(ScreenText(20), "Offset" + std::string(74, 'o'));
@@ -90,7 +91,7 @@ double fakeNow = 0;
 
 std::string ShownText() {
   std::string text;
-  for (const auto& row : platform::ScriptShown().cells) {
+  for (const auto& row : platform::script::ScriptShown().cells) {
     for (const platform::Cell& cell : row) text += static_cast<char>(cell.code);
     text += '\n';
   }
@@ -108,12 +109,12 @@ void UseWatchingClock() {
 }
 
 TEST(ReportTest, TheReportIsShownBeforeItsPause) {
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   platform::SetModuleName("KVQ-ACE");
-  platform::ScriptSetInteractive(true);
+  platform::script::ScriptSetInteractive(true);
   Keys("x");
   UseWatchingClock();
-  platform::RunScripted([] {
+  platform::script::RunScripted([] {
     platform::SelectTextMode();
     platform::Fail("Disk full", 0x0F10, 0x0030);
   });
@@ -125,12 +126,12 @@ TEST(ReportTest, TheReportIsShownBeforeItsPause) {
 // Row 25 does not scroll: a report begun there (the footer was the last thing drawn) starts as
 // from row 24, so that its line, the blank line and the prompt each keep a row of their own.
 TEST(ReportTest, FromRow25TheReportIsWrittenInTheTextArea) {
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   platform::SetModuleName("TZROSTER");
-  platform::ScriptSetInteractive(true);
+  platform::script::ScriptSetInteractive(true);
   Keys("x");
   UseWatchingClock();
-  const platform::RunOutcome outcome = platform::RunScripted([] {
+  const platform::script::RunOutcome outcome = platform::script::RunScripted([] {
     platform::SelectTextMode();
     platform::SetCursor(24, 1);
     platform::WriteText("row 24");
@@ -139,7 +140,7 @@ TEST(ReportTest, FromRow25TheReportIsWrittenInTheTextArea) {
     platform::Fail("Path/File access error", 0x0F10, 0x0040);
   });
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(platform::ScriptPressesLeft(), 0);
+  EXPECT_EQ(platform::script::ScriptPressesLeft(), 0);
   // What the pause shows, row by row.
   std::vector<std::string> rows;
   for (std::size_t start = 0, end; (end = shownAtSleep.find('\n', start)) != std::string::npos;
@@ -157,7 +158,7 @@ TEST(ReportTest, FromRow25TheReportIsWrittenInTheTextArea) {
 }
 
 TEST(ReportTest, WhatTheConsoleHoldsIsShownBeforeTheWaitForATone) {
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   UseWatchingClock();
   platform::SelectTextMode();
   platform::PlayTone(40, 1);
@@ -167,19 +168,19 @@ TEST(ReportTest, WhatTheConsoleHoldsIsShownBeforeTheWaitForATone) {
 }
 
 TEST(ReportTest, WithoutAConsoleNoKeyIsAwaited) {
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   Keys("x");
-  const platform::RunOutcome outcome = platform::RunScripted([] {
+  const platform::script::RunOutcome outcome = platform::script::RunScripted([] {
     platform::SelectTextMode();
     platform::Fail("Disk full", 1, 2);
   });
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(platform::ScriptPressesLeft(), 1);
+  EXPECT_EQ(platform::script::ScriptPressesLeft(), 1);
 }
 
 TEST(ReportTest, AltQFromTheHostClearsTheTextAndEndsWithZeroButKeepsTheReportsStatus) {
-  platform::ScriptReset();
-  platform::RunOutcome outcome = platform::RunScripted([] {
+  platform::script::ScriptReset();
+  platform::script::RunOutcome outcome = platform::script::RunScripted([] {
     platform::SelectTextMode();
     platform::WriteText("shown");
     platform::QuitWithAltQ();
@@ -187,10 +188,11 @@ TEST(ReportTest, AltQFromTheHostClearsTheTextAndEndsWithZeroButKeepsTheReportsSt
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(ScreenText(1), std::string(80, ' '));
 
-  platform::ScriptReset();
-  platform::ScriptSetInteractive(true);
-  platform::ScriptAction([] { platform::QuitWithAltQ(); });  // Alt-Q at the report's key prompt
-  outcome = platform::RunScripted([] {
+  platform::script::ScriptReset();
+  platform::script::ScriptSetInteractive(true);
+  platform::script::ScriptAction(
+      [] { platform::QuitWithAltQ(); });  // Alt-Q at the report's key prompt
+  outcome = platform::script::RunScripted([] {
     platform::SelectTextMode();
     platform::Fail("Disk full", 1, 2);
   });
@@ -214,15 +216,15 @@ TEST(ReportTest, AnEndingSignalWaitsForTheEndOfTheCriticalStepAndAReportEndsThat
   EXPECT_EQ(usr1Caught, 1);
 
   // A step that fails inside the section reports with the signals free again.
-  platform::ScriptReset();
-  platform::ScriptSetInteractive(true);
+  platform::script::ScriptReset();
+  platform::script::ScriptSetInteractive(true);
   int caughtDuringReport = -1;
-  platform::ScriptAction([&caughtDuringReport] {
+  platform::script::ScriptAction([&caughtDuringReport] {
     raise(SIGUSR1);
     caughtDuringReport = usr1Caught;
   });
   Keys("x");
-  platform::RunScripted([] {
+  platform::script::RunScripted([] {
     platform::SelectTextMode();
     platform::BeginCritical();
     platform::Fail("Disk full", 1, 2);

@@ -30,7 +30,7 @@ TEST_F(ScriptResetTest, EveryModuleStartsAfreshWhileTheChoicesMadeOnceStay) {
     return -1;
   };
   FakeFileCalls::Set(calls);
-  const platform::RunOutcome outcome = platform::RunScripted([] {
+  const platform::script::RunOutcome outcome = platform::script::RunScripted([] {
     platform::SelectTextMode();
     platform::WriteText("left over");
     platform::PlayTone(440, 9);
@@ -47,7 +47,7 @@ TEST_F(ScriptResetTest, EveryModuleStartsAfreshWhileTheChoicesMadeOnceStay) {
   // Within the second the kept facts would still show one byte.
   WriteBytes("DATA", {1, 2});
 
-  platform::ScriptReset();
+  platform::script::ScriptReset();
 
   EXPECT_FALSE(platform::Console().textMode);
   EXPECT_EQ(ScreenText(1), std::string(80, ' '));
@@ -66,7 +66,7 @@ TEST_F(ScriptResetTest, EveryModuleStartsAfreshWhileTheChoicesMadeOnceStay) {
 
   // The file calls and the module name stay.
   EXPECT_FALSE(platform::FileFactsOf("DATA").Writable);
-  platform::RunScripted([] { platform::Fail("Disk full", 1, 2); });
+  platform::script::RunScripted([] { platform::Fail("Disk full", 1, 2); });
   EXPECT_EQ(platform::LastReportLine(), "Disk full in module RESETME  at address 0001:0002");
   platform::SetModuleName("");
 }

@@ -23,7 +23,7 @@ TEST_F(FindTest, FindLoadsAListedEntryAndPassesOverEntriesNotListed) {
   EXPECT_TRUE(Highlighted(112));
 
   // Declaring two entries, the list holds two: the third is not searched.
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   WriteBytes("ROSTER.DAT", RosterFile(2, {"ALPHA", "BRAVO", "CHARLIE"}));
   Keys("\rFB0\r");
   ASSERT_TRUE(Run().exhausted);

@@ -7,7 +7,7 @@ namespace roster_fixture {
 namespace {
 
 void Capture(std::string (&lines)[2]) {
-  platform::ScriptAction([&lines] {
+  platform::script::ScriptAction([&lines] {
     lines[0] = platform::LineBelowScreen(0), lines[1] = platform::LineBelowScreen(1);
   });
 }
@@ -16,7 +16,7 @@ class RosterInspectorTest : public RosterTest {};
 
 TEST_F(RosterInspectorTest, PickerBaseThenTheNameBytes) {
   testing_support::WriteBytes("ROSTER.DAT", RosterFile(3, LongNames(3)));  // 376 bytes
-  platform::ScriptSetRowsBelow(4);
+  platform::script::ScriptSetRowsBelow(4);
   std::string opened[2], moved[2], loaded[2];
   Capture(opened);
   Keys("{Down}");  // entry 2 at 128
@@ -55,9 +55,9 @@ TEST_F(RosterInspectorTest, ThePickerSaysWhenTheFileDeclaresMoreEntriesThanItLis
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     testing_support::WriteBytes("ROSTER.DAT", RosterFile(c.declared, LongNames(c.held)));
-    platform::ScriptSetRowsBelow(2);
+    platform::script::ScriptSetRowsBelow(2);
     std::string opened[2];
     Capture(opened);
     ASSERT_TRUE(Run().exhausted);

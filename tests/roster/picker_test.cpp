@@ -1,5 +1,6 @@
 #include "roster/picker.h"
 
+#include "core/byte_text.h"
 #include "core/profile.h"
 #include "roster/entries.h"
 #include "roster_fixture.h"
@@ -49,7 +50,7 @@ TEST_F(PickerTest, FirstCallIgnoresEscAndEnterLoadsTheMarkedEntry) {
   WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"}));
   Keys("{Down}");
   Keys("\x1b");
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     EXPECT_EQ(ScreenText(1, 1, 55), core::PickerInstruction);
     EXPECT_EQ(ScreenText(4, 57, 74), "<BRAVO>           ");
     EXPECT_TRUE(ColorsAre(4, 57, 74, 14, 1));
@@ -58,7 +59,7 @@ TEST_F(PickerTest, FirstCallIgnoresEscAndEnterLoadsTheMarkedEntry) {
     EXPECT_EQ(ScreenText(3, 1, 10), std::string(10, ' '));  // nothing loaded yet
   });
   Keys("\r");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 2");
   EXPECT_EQ(ScreenText(1, 2, 17), "BRAVO           ");
@@ -78,18 +79,18 @@ TEST_F(PickerTest, LaterCallReloadsTheEntryFromTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"}));
     Keys("\r");
     Keys("{Right*3}");
     // Another program changes entry 1 while it is shown.
-    platform::ScriptAction([] {
+    platform::script::ScriptAction([] {
       testing_support::Bytes data = ReadBytes("ROSTER.DAT");
       ByteAt(data, Base(1) + 5) = 0xAB;
       WriteBytes("ROSTER.DAT", data);
     });
     Keys("L");
-    platform::ScriptAction([] {
+    platform::script::ScriptAction([] {
       EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 1");
       EXPECT_TRUE(ColorsAre(1, 58, 71, 9, 1));
       EXPECT_EQ(ScreenText(21, 1, 30), "Offset: 003 - Name field      ");
@@ -97,7 +98,7 @@ TEST_F(PickerTest, LaterCallReloadsTheEntryFromTheFile) {
       EXPECT_TRUE(ColorsAre(23, 1, 63, 9, 1));
     });
     Keys(c.pickerKeys);
-    const platform::RunOutcome outcome = Run();
+    const platform::script::RunOutcome outcome = Run();
     EXPECT_TRUE(outcome.exhausted);
     EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 1");
     EXPECT_EQ(ScreenText(3, 19, 20), "AB");  // offset 5
@@ -114,12 +115,12 @@ TEST_F(PickerTest, ShortRosterKeepsTheSelectionAmongListedEntries) {
   WriteBytes("ROSTER.DAT", data);
   Keys("{Down*2}");  // entry 3
   Keys("{Right}");   // 11 is declared but not listed: stays
-  platform::ScriptAction([] { EXPECT_EQ(ScreenText(5, 57, 68), "<ENTRY-03-A>"); });
+  platform::script::ScriptAction([] { EXPECT_EQ(ScreenText(5, 57, 68), "<ENTRY-03-A>"); });
   Keys("{Down*3}");  // 5, then wraps to 1 instead of 6
-  platform::ScriptAction([] { EXPECT_EQ(ScreenText(3, 57, 68), "<ENTRY-01-A>"); });
+  platform::script::ScriptAction([] { EXPECT_EQ(ScreenText(3, 57, 68), "<ENTRY-01-A>"); });
   Keys("{Up}");  // back to 5, not 8 or 12
   Keys("\r");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 5");
   EXPECT_EQ(ScreenText(1, 2, 17), "ENTRY-05-ABCDEFG");
@@ -149,10 +150,10 @@ TEST_F(PickerTest, AltQEndsTheProgramWithoutLoading) {
   Keys("{Down}");
   Keys("{AltQ}");
   Keys("\r");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(platform::ScriptPressesLeft(), 1);
+  EXPECT_EQ(platform::script::ScriptPressesLeft(), 1);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(ScreenText(row), std::string(80, ' ')) << row;
   EXPECT_EQ(ScreenText(25, 3, 6), "Byte");
   EXPECT_EQ(ReadBytes("ROSTER.DAT"), data);
@@ -162,14 +163,14 @@ TEST_F(PickerTest, EditedNameShowsInTheListFromTheNextOpening) {
   WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"}));
   Keys("\r");          // load entry 1
   Keys("\r5A\r\x1b");  // value entry at offset 0: 'Z'
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     EXPECT_EQ(ScreenText(1, 2, 6), "ZLPHA");      // echoed at once
     EXPECT_EQ(ScreenText(3, 57, 63), " ALPHA ");  // the list waits for the next opening
   });
   Keys("L");
-  platform::ScriptAction([] { EXPECT_EQ(ScreenText(3, 57, 74), "<ZLPHA>           "); });
+  platform::script::ScriptAction([] { EXPECT_EQ(ScreenText(3, 57, 74), "<ZLPHA>           "); });
   Keys("\r");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_TRUE(outcome.exhausted);
   EXPECT_EQ(ScreenText(3, 57, 63), " ZLPHA ");
   EXPECT_EQ(ReadBytes("ROSTER.DAT")[static_cast<std::size_t>(Base(1))], 'Z');

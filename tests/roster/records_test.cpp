@@ -28,7 +28,7 @@ TEST_F(RosterRecordsTest, ListsWhatTheScanLists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     testing_support::Bytes data = RosterFile(c.declared, c.names);
     if (c.fileLength >= 0) data.resize(static_cast<std::size_t>(c.fileLength));
     testing_support::WriteBytes("ROSTER.DAT", data);

@@ -61,7 +61,7 @@ class RosterTest : public testing_support::TempDirTest {
     TempDirTest::SetUp();
     testing_support::WriteFile("KVQ_ROS.DAT", kDescriptions);
   }
-  static platform::RunOutcome Run() { return platform::RunScripted(roster::Start); }
+  static platform::script::RunOutcome Run() { return platform::script::RunScripted(roster::Start); }
 };
 
 // True when the cell of record offset k is drawn highlighted (blue on light grey).

@@ -53,7 +53,7 @@ TEST_F(ScanTest, ListsTheEntriesTheFileHoldsUpToFifteen) {
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     testing_support::Bytes data = RosterFile(c.declared, LongNames(c.held));
     if (c.fileLength >= 0) data.resize(static_cast<std::size_t>(c.fileLength));
     WriteBytes("ROSTER.DAT", data);
@@ -104,7 +104,7 @@ TEST_F(ScanTest, NameEndsAtTheFirstZeroByte) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     WriteBytes("ROSTER.DAT", RosterFile(2, {std::string(c.field, c.length), "NEXT"}));
     const roster::RosterState state = Scan();
     EXPECT_EQ(state.RosterEntries[0].EntryName, c.name);

@@ -53,7 +53,7 @@ TEST(RosterProfileTest, HoldsTheRosterEditorsValues) {
 TEST_F(StartTest, ScreenAfterTheFirstLoadMatchesTheReference) {
   WriteBytes("ROSTER.DAT", RosterFile(3, {"ALPHA", "BRAVO", "CHARLIE"}));
   Keys("\r");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.exhausted);
 
   const std::string reference[25] = {
@@ -143,15 +143,15 @@ TEST_F(StartTest, NameBytesShareTheDescriptionOfOffsetZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
     WriteFile("KVQ_ROS.DAT", c.file);
     WriteBytes("ROSTER.DAT", RosterFile(1, {"ALPHA"}));
     Keys("\r");
     Keys("{Right}");
-    platform::ScriptAction(
+    platform::script::ScriptAction(
         [&] { EXPECT_EQ(ScreenText(21), Pad(std::string("Offset: 001 - ") + c.offset15, 80)); });
     Keys("{Right*14}");
-    platform::ScriptAction(
+    platform::script::ScriptAction(
         [&] { EXPECT_EQ(ScreenText(21), Pad(std::string("Offset: 015 - ") + c.offset15, 80)); });
     Keys("{Right}");
     Run();
@@ -178,7 +178,7 @@ TEST_F(StartTest, ValueEntryEndsWhenAMoveLandsOnTheSkippedByte) {
   Keys("{Right*15}");  // offset 15
   Keys("\r");          // value entry
   Keys("\t");          // to 16: value entry ends there
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     EXPECT_TRUE(Highlighted(16));
     EXPECT_EQ(ScreenText(23), std::string(core::HelpLine) + "    ALT-Q - exit ");
   });
@@ -197,13 +197,13 @@ TEST_F(StartTest, AnEditChangesExactlyOneByteOfTheFile) {
   Keys("{Down}");  // offset 16
   Keys("{Right*4}");
   Keys("\r3f\r");
-  platform::ScriptAction([] {
+  platform::script::ScriptAction([] {
     EXPECT_EQ(ScreenText(22, 1, 32), "Offset 020 changed from 34 to 3F");
     EXPECT_TRUE(Highlighted(21));
   });
   Keys("\x1b");
   Keys("{AltQ}");
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.exhausted);
   EXPECT_EQ(outcome.status, 0);
   ByteAt(data, Base(2) + 20) = 0x3F;
@@ -220,7 +220,7 @@ TEST_F(StartTest, MissingRosterIsCreatedAndListsAnEmptyEntryOne) {
   EXPECT_EQ(ScreenText(3, 57, 74), "<>" + Pad("", 16));
   EXPECT_EQ(ScreenText(4, 57, 80), Pad("", 24));
 
-  platform::ScriptReset();
+  platform::script::ScriptReset();
   Keys("\r");
   Run();
   EXPECT_EQ(ScreenText(1, 58, 71), "Roster Entry 1");
@@ -231,7 +231,7 @@ TEST_F(StartTest, MissingRosterIsCreatedAndListsAnEmptyEntryOne) {
 TEST_F(StartTest, MissingDescriptionFileEndsWithTheReport) {
   std::filesystem::remove("KVQ_ROS.DAT");
   WriteBytes("ROSTER.DAT", RosterFile(1, {"ALPHA"}));
-  const platform::RunOutcome outcome = Run();
+  const platform::script::RunOutcome outcome = Run();
   EXPECT_EQ(outcome.status, 1);
   EXPECT_NE(platform::LastReportLine().find("File not found in module TZROSTER at address "),
             std::string::npos)

@@ -82,7 +82,7 @@ class TempDirTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     // The change journal goes to a folder of the test's own, never to the user's state folder.
     setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
-    platform::ScriptReset();
+    platform::script::ScriptReset();
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);
@@ -156,11 +156,11 @@ inline constexpr NamedKey kNamedKeys[] = {
 inline void Keys(std::string_view keys) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != '{') {
-      platform::ScriptKey(keys[i]);
+      platform::script::ScriptKey(keys[i]);
       continue;
     }
     if (i + 1 < keys.size() && keys[i + 1] == '{') {
-      platform::ScriptKey('{');
+      platform::script::ScriptKey('{');
       ++i;
       continue;
     }
@@ -184,7 +184,7 @@ inline void Keys(std::string_view keys) {
       ADD_FAILURE() << "Keys: no key named {" << name << "}";
       return;
     }
-    for (int n = 0; n < count; ++n) platform::ScriptExtended(code);
+    for (int n = 0; n < count; ++n) platform::script::ScriptExtended(code);
     i = close;
   }
 }
