@@ -84,6 +84,12 @@ int CheckDescriptions(bool everyOffset) {
       everyOffset ? core::OffsetListing::kEvery : core::OffsetListing::kNamed);
 }
 
+core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch) {
+  platform::SetModuleName("KVQ-ACE ");
+  PickerState picker;
+  return core::ReadDescriptions(AceProfile(picker), watch);
+}
+
 core::ProgramFacts Facts(std::string_view version) {
   // "B C D ...": the picker letters in list order, each once, as the help text names them.
   static const std::string letters = [] {

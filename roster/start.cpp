@@ -99,6 +99,14 @@ int CheckDescriptions(bool everyOffset) {
       everyOffset ? core::OffsetListing::kEvery : core::OffsetListing::kNamed);
 }
 
+core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch) {
+  platform::SetModuleName("TZROSTER");
+  RosterState roster;
+  core::OffsetDescriptions texts = core::ReadDescriptions(RosterProfile(roster), watch);
+  ShareNameDescription(texts);
+  return texts;
+}
+
 core::ProgramFacts Facts(std::string_view version) {
   return {
       .Name = "tzroster",
