@@ -2,7 +2,7 @@
 
 #include "ace/start.h"
 #include "core/arguments.h"
-#include "platform/program.h"
+#include "platform/run/program.h"
 
 int main(int argc, char** argv) {
   // The command line's options, for the start-up that RunProgram calls.

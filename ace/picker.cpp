@@ -20,8 +20,8 @@
 #include "core/profile.h"
 #include "core/prompt.h"
 #include "core/select.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 
 namespace ace {
 namespace {

@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "ace/start.h"
 #include "ace/table.h"
-#include "platform/report.h"
+#include "platform/run/report.h"
 
 namespace ace {
 namespace {
@@ -55,12 +54,6 @@ std::vector<core::ListedRecord> ListPilots(std::span<const std::uint8_t> head, s
     pilots.push_back({row.Label, PilotName(first, second), row.RecordBase});
   }
   return pilots;
-}
-
-core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch) {
-  platform::SetModuleName("KVQ-ACE ");
-  PickerState picker;
-  return core::ReadDescriptions(AceProfile(picker), watch);
 }
 
 }  // namespace ace

@@ -20,7 +20,4 @@ std::vector<core::ListedRecord> ListPilots(std::span<const std::uint8_t> head,
 // row 1 shows them, joined by a blank.
 std::string PilotName(const std::string& first, const std::string& second);
 
-// The texts of KVQ_ACE.DAT as the editor shows them.
-core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch);
-
 }  // namespace ace

@@ -12,9 +12,9 @@
 #include "core/frame_pieces.h"
 #include "core/layout.h"
 #include "core/loop_state.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
+#include "platform/run/report.h"
 
 namespace ace {
 namespace {
@@ -82,6 +82,12 @@ int CheckDescriptions(bool everyOffset) {
   return core::PrintDescriptionCheck(
       AceProfile(picker), nullptr,
       everyOffset ? core::OffsetListing::kEvery : core::OffsetListing::kNamed);
+}
+
+core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch) {
+  platform::SetModuleName("KVQ-ACE ");
+  PickerState picker;
+  return core::ReadDescriptions(AceProfile(picker), watch);
 }
 
 core::ProgramFacts Facts(std::string_view version) {

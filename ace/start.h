@@ -13,6 +13,9 @@ namespace ace {
 // The ace editor's values for the core; the picker's state goes with it to PickRecord.
 core::EditorProfile AceProfile(PickerState& picker);
 
+// The texts of KVQ_ACE.DAT as the editor shows them.
+core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch);
+
 // What the command line and the journal say of kvq-ace; version is the project version.
 core::ProgramFacts Facts(std::string_view version);
 

@@ -8,10 +8,12 @@
 #include "core/grid.h"
 #include "core/loop_state.h"
 #include "core/message_row.h"
-#include "platform/console.h"
-#include "platform/escape.h"
-#include "platform/journal.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_names.h"
+#include "platform/files/journal.h"
+#include "platform/run/escape.h"
+#include "platform/run/report.h"
 
 namespace core {
 namespace {

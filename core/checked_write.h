@@ -15,7 +15,7 @@
 
 #include "core/journal.h"
 #include "core/profile.h"
-#include "platform/data_write.h"
+#include "platform/files/data_write.h"
 
 namespace core {
 

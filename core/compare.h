@@ -9,7 +9,7 @@
 
 #include "core/program_facts.h"
 #include "core/records.h"
-#include "platform/read_only_file.h"
+#include "platform/files/read_only_file.h"
 
 namespace core {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/printed.h"
-#include "platform/read_only_file.h"
+#include "platform/files/read_only_file.h"
 
 namespace core {
 namespace {

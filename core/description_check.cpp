@@ -8,9 +8,9 @@
 #include "core/description_items.h"
 #include "core/printed.h"
 #include "core/standard_output.h"
-#include "platform/escape.h"
-#include "platform/program.h"
-#include "platform/report.h"
+#include "platform/run/escape.h"
+#include "platform/run/program.h"
+#include "platform/run/report.h"
 
 namespace core {
 namespace {

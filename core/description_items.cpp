@@ -1,7 +1,7 @@
 #include "core/description_items.h"
 
 #include "core/printed.h"
-#include "platform/escape.h"
+#include "platform/run/escape.h"
 
 namespace core {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/byte_text.h"
-#include "platform/files.h"
+#include "platform/files/text_items.h"
 
 namespace core {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/profile.h"
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/run/program.h"
 
 namespace core {
 

@@ -14,8 +14,8 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/loop_state.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 
 namespace core {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/layout.h"
 #include "core/loop_state.h"
 #include "core/profile.h"
-#include "platform/console.h"
+#include "platform/devices/console.h"
 
 namespace core {
 

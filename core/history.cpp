@@ -11,9 +11,11 @@
 #include "core/checked_write.h"
 #include "core/journal.h"
 #include "core/standard_output.h"
-#include "platform/data_write.h"
-#include "platform/escape.h"
-#include "platform/journal.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_names.h"
+#include "platform/files/journal.h"
+#include "platform/files/read_only_file.h"
+#include "platform/run/escape.h"
 
 namespace core {
 namespace {
@@ -36,17 +38,16 @@ History ReadHistory(const ProgramFacts& facts) {
   }
   history.entries = EntriesOf(read.lines, history.path);
   // The bytes the data file holds now, one read per offset.
-  std::map<std::int64_t, platform::DataByte> now;
+  std::map<std::int64_t, platform::PeekedByte> now;
   std::vector<std::optional<std::uint8_t>> current;
   std::vector<bool> otherFile;
   for (const JournalEntry& entry : history.entries) {
     auto found = now.find(entry.FileOffset);
     if (found == now.end()) {
-      found =
-          now.emplace(entry.FileOffset, platform::ReadDataByte(facts.DataFile, entry.FileOffset))
-              .first;
+      found = now.emplace(entry.FileOffset, platform::PeekByteAt(facts.DataFile, entry.FileOffset))
+                  .first;
     }
-    const platform::DataByte& byte = found->second;
+    const platform::PeekedByte& byte = found->second;
     const bool same =
         byte.found && platform::SameFile(entry.Identity, StampTime(entry), byte.identity);
     current.push_back(same ? std::optional<std::uint8_t>(byte.value) : std::nullopt);

@@ -8,8 +8,11 @@
 #include "core/loop_state.h"
 #include "core/printed.h"
 #include "core/prompt.h"
-#include "platform/console.h"
-#include "platform/lines_below.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/read_only_file.h"
 
 namespace core {
 namespace {
@@ -149,7 +152,10 @@ std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopSta
   if (next >= profile.RecordLength) {
     if (!facts.Regular || !facts.Readable) return std::nullopt;
     const int base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
-    return platform::PeekByteAt(profile.WriteFileName, std::int64_t{base} + next);
+    const platform::PeekedByte peeked =
+        platform::PeekByteAt(profile.WriteFileName, std::int64_t{base} + next);
+    if (!peeked.found) return std::nullopt;
+    return peeked.value;
   }
   const int r = GridRow(next);
   const int c = GridColumn(next);

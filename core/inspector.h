@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/profile.h"
-#include "platform/files.h"
+#include "platform/files/file_facts.h"
 
 namespace core {
 

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "core/byte_text.h"
-#include "platform/escape.h"
+#include "platform/run/escape.h"
 
 namespace core {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "core/colors.h"
 #include "core/layout.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/speaker.h"
 
 namespace core {
 namespace {

@@ -12,8 +12,8 @@
 #include "core/message_row.h"
 #include "core/prompt.h"
 #include "core/undo.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 
 namespace core {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/journal.h"
-#include "platform/files.h"
+#include "platform/files/file_seam.h"
 
 namespace core {
 

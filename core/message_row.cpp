@@ -9,8 +9,9 @@
 #include "core/colors.h"
 #include "core/frame_pieces.h"
 #include "core/layout.h"
-#include "platform/console.h"
-#include "platform/report.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
+#include "platform/run/report.h"
 
 namespace core {
 namespace {

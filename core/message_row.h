@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/loop_state.h"
-#include "platform/files.h"
+#include "platform/files/byte_files.h"
 
 namespace core {
 

@@ -11,9 +11,7 @@
 #include "core/keys.h"
 #include "core/layout.h"
 #include "core/message_row.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
 
 namespace core {
 namespace {

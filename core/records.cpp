@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/program_facts.h"
-#include "platform/escape.h"
-#include "platform/files.h"
-#include "platform/journal.h"
-#include "platform/program.h"
+#include "platform/files/file_names.h"
+#include "platform/files/read_only_file.h"
+#include "platform/run/escape.h"
+#include "platform/run/program.h"
 
 namespace core {
 

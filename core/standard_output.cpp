@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/escape.h"
+#include "platform/run/escape.h"
 
 namespace core {
 

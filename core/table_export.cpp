@@ -4,8 +4,8 @@
 #include "core/journal.h"
 #include "core/printed.h"
 #include "core/standard_output.h"
-#include "platform/escape.h"
-#include "platform/program.h"
+#include "platform/run/escape.h"
+#include "platform/run/report.h"
 
 namespace core {
 namespace {

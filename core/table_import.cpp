@@ -9,9 +9,10 @@
 #include "core/printed.h"
 #include "core/records.h"
 #include "core/standard_output.h"
-#include "platform/data_write.h"
-#include "platform/escape.h"
-#include "platform/journal.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/run/escape.h"
 
 namespace core {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/program_facts.h"
-#include "platform/files.h"
+#include "platform/files/file_seam.h"
 
 namespace core {
 

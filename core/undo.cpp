@@ -11,9 +11,9 @@
 #include "core/journal.h"
 #include "core/layout.h"
 #include "core/message_row.h"
-#include "platform/console.h"
-#include "platform/data_write.h"
-#include "platform/files.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/data_write.h"
 
 namespace core {
 namespace {

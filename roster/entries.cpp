@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 
 namespace roster {
 

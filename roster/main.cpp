@@ -1,7 +1,7 @@
 #include <optional>
 
 #include "core/arguments.h"
-#include "platform/program.h"
+#include "platform/run/program.h"
 #include "roster/start.h"
 
 int main(int argc, char** argv) {

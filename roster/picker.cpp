@@ -12,8 +12,8 @@
 #include "core/message_row.h"
 #include "core/profile.h"
 #include "core/select.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 #include "roster/entries.h"
 
 namespace roster {

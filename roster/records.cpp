@@ -1,8 +1,7 @@
 #include "roster/records.h"
 
-#include "platform/report.h"
+#include "platform/run/report.h"
 #include "roster/entries.h"
-#include "roster/start.h"
 
 namespace roster {
 namespace {
@@ -42,14 +41,6 @@ std::vector<core::ListedRecord> ListEntries(std::span<const std::uint8_t> head,
   } while (entryCount > static_cast<int>(entries.size()) && fileLength > start &&
            static_cast<int>(entries.size()) < kMaxListed);
   return entries;
-}
-
-core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch) {
-  platform::SetModuleName("TZROSTER");
-  RosterState roster;
-  core::OffsetDescriptions texts = core::ReadDescriptions(RosterProfile(roster), watch);
-  ShareNameDescription(texts);
-  return texts;
 }
 
 }  // namespace roster

@@ -16,7 +16,4 @@ namespace roster {
 std::vector<core::ListedRecord> ListEntries(std::span<const std::uint8_t> head,
                                             std::int64_t fileLength);
 
-// The texts of KVQ_ROS.DAT as the editor shows them (the name bytes share the first one's).
-core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch);
-
 }  // namespace roster

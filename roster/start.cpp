@@ -9,9 +9,9 @@
 #include "core/frame_pieces.h"
 #include "core/layout.h"
 #include "core/loop_state.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
+#include "platform/run/report.h"
 #include "roster/picker.h"
 #include "roster/records.h"
 
@@ -97,6 +97,14 @@ int CheckDescriptions(bool everyOffset) {
   return core::PrintDescriptionCheck(
       RosterProfile(roster), ShareNameDescription,
       everyOffset ? core::OffsetListing::kEvery : core::OffsetListing::kNamed);
+}
+
+core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch) {
+  platform::SetModuleName("TZROSTER");
+  RosterState roster;
+  core::OffsetDescriptions texts = core::ReadDescriptions(RosterProfile(roster), watch);
+  ShareNameDescription(texts);
+  return texts;
 }
 
 core::ProgramFacts Facts(std::string_view version) {

@@ -15,6 +15,9 @@ namespace roster {
 // RecordBaseOf.
 core::EditorProfile RosterProfile(RosterState& roster);
 
+// The texts of KVQ_ROS.DAT as the editor shows them (the name bytes share the first one's).
+core::OffsetDescriptions ShownDescriptions(const core::DescriptionWatch* watch);
+
 // What the command line and the journal say of tzroster; version is the project version.
 core::ProgramFacts Facts(std::string_view version);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
 
 namespace platform::script {
 

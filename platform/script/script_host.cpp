@@ -1,13 +1,16 @@
 #include <deque>
 #include <variant>
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/present.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/present.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/run/program_exit.h"
+#include "platform/run/report.h"
 #include "platform/script/script.h"
-#include "platform/speaker.h"
-#include "platform/state.h"
 
 namespace platform {
 namespace {
@@ -86,7 +89,16 @@ namespace script {
 
 void ScriptReset() {
   host = ScriptState{};
-  ResetPlatformState();
+  // Each platform module back to the state a program starts in. What a program or a harness
+  // chooses once stays: the file calls, the module name, the start folder, an open critical
+  // section and the console's row stamps.
+  ResetConsole();
+  SetLinesBelowScreen({}, {});
+  ResetSpeaker();
+  ResetReport();
+  SetReadOnlyData(false);
+  ForgetResolvedNames();
+  ForgetFileFacts();
   SetSpeakerClock({FakeNow, FakeSleepUntil});
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/devices/console.h"
 #include "platform/terminal/colors.h"
 
 namespace platform::terminal {

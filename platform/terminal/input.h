@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "platform/terminal/key_reader.h"
 
 namespace platform::terminal {

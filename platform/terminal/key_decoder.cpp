@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/utf8.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 
 namespace platform::terminal {
 

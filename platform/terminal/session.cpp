@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/lines_below.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/files/file_facts.h"
+#include "platform/run/program.h"
 #include "platform/terminal/signals.h"
 
 namespace platform::terminal {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "platform/terminal/frames.h"
 #include "platform/terminal/input.h"
 

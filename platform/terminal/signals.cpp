@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/program.h"
+#include "platform/run/ending_signals.h"
 
 namespace platform::terminal {
 

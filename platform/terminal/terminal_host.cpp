@@ -17,11 +17,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/console.h"
-#include "platform/escape.h"
-#include "platform/keyboard.h"
-#include "platform/present.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/present.h"
+#include "platform/run/escape.h"
+#include "platform/run/report.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/curses_frames.h"
 #include "platform/terminal/key_decoder.h"

@@ -7,7 +7,7 @@
 
 #include "ace/start.h"
 #include "ace/table.h"
-#include "platform/console.h"
+#include "platform/devices/console.h"
 #include "platform/script/script.h"
 #include "test_support.h"
 

@@ -4,9 +4,9 @@
 
 #include "ace_fixture.h"
 #include "core/arguments.h"
-#include "platform/files.h"
-#include "platform/lines_below.h"
-#include "platform/speaker.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/file_seam.h"
 
 namespace ace_test {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ace_fixture.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
 
 namespace ace_test {
 namespace {

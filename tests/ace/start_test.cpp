@@ -6,8 +6,9 @@
 
 #include "ace/table.h"
 #include "ace_fixture.h"
-#include "platform/program.h"
-#include "platform/report.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/text_items.h"
+#include "platform/run/report.h"
 
 namespace ace_test {
 namespace {

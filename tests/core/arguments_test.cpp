@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "ace/start.h"
-#include "platform/journal.h"
+#include "platform/files/file_names.h"
+#include "platform/files/journal.h"
 #include "test_support.h"
 
 namespace {

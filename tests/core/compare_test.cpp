@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/read_only_file.h"
 #include "test_support.h"
 
 namespace {

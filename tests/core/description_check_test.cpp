@@ -6,7 +6,7 @@
 
 #include "core/printed.h"
 #include "editor_fixture.h"
-#include "platform/program.h"
+#include "platform/run/program.h"
 #include "roster/start.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
-#include "platform/program.h"
+#include "platform/run/report.h"
 #include "test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "core/grid.h"
 #include "core/keys.h"
 #include "core/loop.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/devices/console.h"
+#include "platform/files/byte_files.h"
 #include "roster/start.h"
 #include "test_support.h"
 

@@ -7,7 +7,8 @@
 #include "core/byte_text.h"
 #include "core/loop.h"
 #include "editor_fixture.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/byte_files.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
-#include "platform/lines_below.h"
+#include "platform/devices/lines_below.h"
+#include "platform/files/file_facts.h"
 
 namespace {
 

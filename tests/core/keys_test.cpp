@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/colors.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/speaker.h"
 #include "platform/script/script.h"
-#include "platform/speaker.h"
 #include "test_support.h"
 
 namespace {

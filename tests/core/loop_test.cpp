@@ -5,7 +5,7 @@
 #include "core/byte_text.h"
 #include "core/colors.h"
 #include "editor_fixture.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
 
 namespace {
 

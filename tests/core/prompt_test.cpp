@@ -8,8 +8,9 @@
 #include "core/byte_text.h"
 #include "core/colors.h"
 #include "editor_fixture.h"
-#include "platform/program.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "core/csv.h"
 #include "core/table_export.h"
+#include "platform/files/read_only_file.h"
 #include "table_fixture.h"
 
 namespace {

@@ -11,8 +11,6 @@
 
 #include "ace/table.h"
 #include "core/grid.h"
-#include "platform/files.h"
-#include "platform/program.h"
 #include "platform/script/script.h"
 #include "test_support.h"
 

@@ -13,6 +13,8 @@
 
 #include "ace/start.h"
 #include "faults_fixture.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 #include "roster/start.h"
 #include "tests/ace/ace_fixture.h"
 

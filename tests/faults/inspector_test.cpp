@@ -5,7 +5,8 @@
 
 #include "ace/start.h"
 #include "faults_fixture.h"
-#include "platform/lines_below.h"
+#include "platform/devices/lines_below.h"
+#include "platform/run/report.h"
 
 namespace {
 

@@ -17,7 +17,9 @@
 #include "core/journal.h"
 #include "faults_fixture.h"
 #include "journal_support.h"
-#include "platform/journal.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/journal.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "ace/start.h"
 #include "core/byte_text.h"
 #include "faults_fixture.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 #include "roster/start.h"
 
 namespace {

@@ -15,9 +15,11 @@
 #include "core/history.h"
 #include "core/journal.h"
 #include "faults_fixture.h"
-#include "platform/console.h"
-#include "platform/data_write.h"
-#include "platform/journal.h"
+#include "platform/devices/console.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/journal.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "core/description_check.h"
 #include "core/descriptions.h"
 #include "fuzz_support.h"
-#include "platform/program.h"
+#include "platform/run/program.h"
+#include "platform/run/report.h"
 #include "platform/script/script.h"
 #include "roster/start.h"
 

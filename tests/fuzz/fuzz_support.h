@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/files/file_seam.h"
 
 namespace fuzz_support {
 

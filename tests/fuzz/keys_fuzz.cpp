@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "platform/terminal/key_reader.h"
 
 namespace {

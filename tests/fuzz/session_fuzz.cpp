@@ -17,9 +17,9 @@
 #include "core/byte_text.h"
 #include "core/grid.h"
 #include "fuzz_support.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/run/report.h"
 #include "platform/script/script.h"
 #include "roster/start.h"
 

@@ -11,8 +11,8 @@ Rules:
              does (the list stays true when a file is moved or split).
   cycles     no include in the folders of ACYCLIC runs back up: neither an include cycle between
              files (a file included, directly or not, by a file it includes), nor one between
-             modules. A module is a header and the source of the same name beside it (state.h,
-             state.cpp); a header that includes another module's header while that module,
+             modules. A module is a header and the source of the same name beside it (report.h,
+             report.cpp); a header that includes another module's header while that module,
              directly or not, includes it back is a cycle.
 
 An include is resolved as the compiler does for the project's own headers: a quoted one beside the

@@ -1,8 +1,8 @@
-#include "platform/console.h"
+#include "platform/devices/console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
 #include "test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/escape.h"
+#include "platform/run/escape.h"
 
 #include <gtest/gtest.h>
 

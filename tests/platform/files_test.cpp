@@ -1,4 +1,3 @@
-#include "platform/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,9 +12,14 @@
 #include <optional>
 #include <span>
 
-#include "platform/data_write.h"
-#include "platform/program.h"
-#include "platform/report.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/data_write.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/read_only_file.h"
+#include "platform/files/text_items.h"
+#include "platform/run/report.h"
 #include "test_support.h"
 
 namespace {
@@ -207,7 +211,7 @@ const Opener kOpeners[] = {
        WriteOver(name, Seen{{1, 1}, {0}}, 0, 1);
      }},
     {"text file", [](const char* name) { platform::OpenTextFile(name); }},
-    {"peek", [](const char* name) { EXPECT_EQ(platform::PeekByteAt(name, 0), std::nullopt); }},
+    {"peek", [](const char* name) { EXPECT_FALSE(platform::PeekByteAt(name, 0).found); }},
 };
 
 TEST_F(FilesTest, WhatIsNotARegularFileIsNeverOpened) {
@@ -273,7 +277,9 @@ TEST_F(FilesTest, EveryOpenIsMadeWithoutTakingATerminal) {
     platform::ByteFile existing = platform::OpenByteFile("data");
     WriteOver("data", Seen{existing.identity, {1, 2}}, 0, 1);
     platform::TextFile text = platform::OpenTextFile("text");
-    EXPECT_EQ(platform::PeekByteAt("data", 1), 2);
+    const platform::PeekedByte peeked = platform::PeekByteAt("data", 1);
+    EXPECT_TRUE(peeked.found);
+    EXPECT_EQ(peeked.value, 2);
   });
   testing_support::FakeFileCalls::Restore();
   EXPECT_EQ(outcome.status, 0) << platform::LastReportLine();
@@ -283,6 +289,18 @@ TEST_F(FilesTest, EveryOpenIsMadeWithoutTakingATerminal) {
     EXPECT_EQ(open.flags & O_NOCTTY, O_NOCTTY);
     EXPECT_EQ(open.flags & O_NONBLOCK, O_NONBLOCK);
   }
+}
+
+// The journal names a data file by the identity its change read; --undo compares it with the one
+// it reads now. Every way into the file names it alike, birth time included where the file system
+// keeps one.
+TEST_F(FilesTest, EveryOpenNamesAFileByTheSameIdentity) {
+  WriteBytes("data", {1, 2});
+  platform::ByteFile loaded = platform::OpenByteFile("data");
+  const platform::FileIdentity identity = loaded.identity;
+  platform::CloseByteFile(loaded);
+  EXPECT_EQ(platform::OpenReadOnly("data").identity, identity);
+  EXPECT_EQ(platform::PeekByteAt("data", 0).identity, identity);
 }
 
 TEST_F(FilesTest, AResolvedNameHoldsWhileItsEntryStays) {

@@ -1,3 +1,5 @@
+#include "platform/run/report.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/program.h"
-#include "platform/speaker.h"
+#include "platform/devices/console.h"
+#include "platform/devices/speaker.h"
+#include "platform/run/ending_signals.h"
+#include "platform/run/program.h"
 #include "test_support.h"
 
 namespace {

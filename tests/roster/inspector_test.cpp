@@ -1,6 +1,6 @@
 // The inspector lines in the roster editor: the selected entry's base in the picker and the name
 // bytes under the cursor.
-#include "platform/lines_below.h"
+#include "platform/devices/lines_below.h"
 #include "roster_fixture.h"
 
 namespace roster_fixture {

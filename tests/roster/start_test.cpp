@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "core/profile.h"
-#include "platform/program.h"
+#include "platform/run/report.h"
 #include "roster_fixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/grid.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/files/file_seam.h"
 #include "platform/script/script.h"
 
 namespace testing_support {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/devices/console.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/utf8.h"
 #include "tests/terminal/model_terminal.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 
 namespace key_names {
 

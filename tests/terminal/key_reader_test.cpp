@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "tests/terminal/key_names.h"
 
 namespace {

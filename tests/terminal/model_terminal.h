@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/devices/console.h"
 #include "platform/terminal/frame_writer.h"
 #include "platform/terminal/utf8.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/devices/console.h"
 #include "platform/terminal/signals.h"
 #include "tests/terminal/model_terminal.h"
 

@@ -1,35 +1,20 @@
 // Running a program: the start-up run until it ends, and the ways it ends.
-#include "platform/program.h"
+#include "platform/run/program.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "platform/console.h"
-#include "platform/lines_below.h"
-#include "platform/present.h"
-#include "platform/state.h"
+#include "platform/devices/console.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/present.h"
+#include "platform/run/program_exit.h"
+#include "platform/run/report.h"
 
 namespace platform {
-namespace {
-
-ReportState& report = platformState.run.report;
-
-void RememberStartFolder() {
-  if (char* path = getcwd(nullptr, 0)) {
-    platformState.startFolder = path;
-    std::free(path);
-  }
-}
-
-}  // namespace
 
 void EndProgram() {
   Exit(0);
 }
 
 void QuitWithAltQ() {
-  if (report.reporting) Exit(1);
+  if (Reporting()) Exit(1);
   ClearText();
   SetLinesBelowScreen({}, {});  // the last frame keeps no stale file details below the screen
   EndProgram();
@@ -37,14 +22,14 @@ void QuitWithAltQ() {
 
 int RunWithoutScreen(const std::function<void()>& run) {
   RememberStartFolder();
-  report.silent = true;
+  SetReportSilent(true);
   int status = 0;
   try {
     run();
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }
-  report.silent = false;
+  SetReportSilent(false);
   return status;
 }
 

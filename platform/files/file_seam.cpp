@@ -1,14 +1,13 @@
 // The file layer's seam: the system calls tests may replace, the retry on a signal, the looks
 // that end nothing, the fatal forms over them, and the error report's texts for system errors.
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "platform/program.h"
-#include "platform/state.h"
+#include "platform/run/report.h"
 
 namespace platform {
 namespace {
@@ -53,6 +52,9 @@ long SysWrite(int fd, const void* buffer, unsigned long count) {
 constexpr FileCalls kSystemCalls = {SysOpen,  SysPread, SysPwrite,   SysRead,  SysFstat, SysFsync,
                                     SysClose, SysStat,  SysWritable, SysLstat, SysWrite};
 
+// Chosen once by the program or a test (SetFileCalls); no reset changes them.
+FileCalls calls = kSystemCalls;
+
 FileLook LookOf(int result, const struct stat& info) {
   FileLook look;
   if (result != 0) {
@@ -60,6 +62,7 @@ FileLook LookOf(int result, const struct stat& info) {
     return look;
   }
   look.regular = S_ISREG(info.st_mode);
+  look.mode = info.st_mode;
   look.identity = IdentityOf(info);
   look.size = static_cast<std::int64_t>(info.st_size);
   return look;
@@ -78,11 +81,11 @@ std::int64_t BirthOf(int dirfd, const char* path, int flags) {
 }  // namespace
 
 FileCalls& Calls() {
-  return platformState.fileCalls;
+  return calls;
 }
 
 void SetFileCalls(const FileCalls& c) {
-  platformState.fileCalls = c;
+  calls = c;
 }
 
 FileCalls SystemFileCalls() {

@@ -1,13 +1,14 @@
-#include "platform/lines_below.h"
+#include "platform/devices/lines_below.h"
 
-#include "platform/console.h"
-#include "platform/present.h"
-#include "platform/state.h"
+#include <array>
+
+#include "platform/devices/console.h"
+#include "platform/devices/present.h"
 
 namespace platform {
 namespace {
 
-std::array<std::string, 2>& lines = platformState.run.belowLines;
+std::array<std::string, 2> lines;
 const std::string kNoLine;
 
 // Keeps the first kColumns characters; the line's buffer is reused from key to key.

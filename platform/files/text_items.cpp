@@ -1,9 +1,12 @@
 // The description files' items: a text file read through a buffer of fixed size, item by item,
 // quoted or up to a comma or a line end.
+#include "platform/files/text_items.h"
+
 #include <string>
 
-#include "platform/file_seam.h"
-#include "platform/program.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,15 @@
 // Case-blind file names: the entry of the current folder a name reaches, kept while the folder
 // shows it still holds.
+#include "platform/files/file_names.h"
+
 #include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
-#include "platform/file_seam.h"
-#include "platform/state.h"
+#include <cstdlib>
+#include <vector>
+
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {
@@ -15,6 +20,20 @@ constexpr std::size_t kResolvedNamesKept = 8;
 // it: folder times are kept to the second or two on some file systems, so a change in the same
 // second after the scan may leave the time as it was.
 constexpr std::int64_t kSettledNanoseconds = 2'000'000'000;
+
+// A case-blind file name as ResolveFileName last resolved it, with what shows it still holds.
+struct ResolvedName {
+  std::string name;            // as asked for
+  std::string path;            // the entry it reached, or the name as given when none matched
+  bool found = false;          // an entry matched
+  FileIdentity entry;          // that entry itself, links not followed
+  FileIdentity folder;         // the current folder it was resolved in
+  timespec folderChanged{};    // the folder's last change then
+  bool folderSettled = false;  // that change was long enough before the scan to tell it apart
+};
+
+// The few names resolved, newest last; ForgetResolvedNames empties it.
+std::vector<ResolvedName> resolvedNames;
 
 char FoldCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -81,7 +100,7 @@ ResolvedName ScanFolder(std::string_view name) {
 }  // namespace
 
 std::string ResolveFileName(std::string_view name) {
-  std::vector<ResolvedName>& kept = platformState.run.resolvedNames;
+  std::vector<ResolvedName>& kept = resolvedNames;
   for (ResolvedName& resolved : kept) {
     if (resolved.name != name) continue;
     if (!StillResolved(resolved)) resolved = ScanFolder(name);
@@ -90,6 +109,19 @@ std::string ResolveFileName(std::string_view name) {
   if (kept.size() >= kResolvedNamesKept) kept.erase(kept.begin());
   kept.push_back(ScanFolder(name));
   return kept.back().path;
+}
+
+std::string DataFilePath(std::string_view name) {
+  std::string folder = ".";
+  if (char* path = ::getcwd(nullptr, 0)) {
+    folder = path;
+    std::free(path);
+  }
+  return (folder == "/" ? "" : folder) + "/" + ResolveFileName(name);
+}
+
+void ForgetResolvedNames() {
+  resolvedNames.clear();
 }
 
 }  // namespace platform

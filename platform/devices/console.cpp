@@ -1,19 +1,20 @@
-#include "platform/console.h"
+#include "platform/devices/console.h"
 
 #include <algorithm>
 
-#include "platform/present.h"
-#include "platform/speaker.h"
-#include "platform/state.h"
+#include "platform/devices/present.h"
+#include "platform/devices/speaker.h"
 
 namespace platform {
 namespace {
 
-ConsoleState& console = platformState.run.console;
+ConsoleState console;
+// The last row stamp given; ResetConsole keeps it, so that no stamp is given twice in a process.
+std::uint64_t lastRowStamp = 0;
 
 // The row shows otherwise than when it was last stamped.
 void Stamp(int r) {
-  console.rowStamp[r] = ++platformState.lastRowStamp;
+  console.rowStamp[r] = ++lastRowStamp;
 }
 
 Cell Blank() {

@@ -27,6 +27,13 @@ struct FailureCause {
 // The report's message line as last written ("File not found in module ..."), or empty.
 const std::string& LastReportLine();
 
+// Whether Fail is showing the report now (its prompt waits for a key).
+bool Reporting();
+
+// While silent (RunWithoutScreen), Fail shows nothing and asks for no key: it ends the task with
+// status 1 at once, and only the exit notes tell.
+void SetReportSilent(bool silent);
+
 // Records that a data file the program needed was not there and has been created empty.
 void NoteCreatedFile(std::string_view name);
 
@@ -41,8 +48,16 @@ void NoteAtExit(std::string_view line);
 // run. program is the command's name ("kvq-ace"), folder the current directory.
 std::string ExitNotes(std::string_view program, std::string_view folder);
 
+// Remembers the current folder as it is named now, for WriteExitNotes (RunProgram and
+// RunWithoutScreen call it at the start).
+void RememberStartFolder();
+
 // Writes ExitNotes for this program to standard error, once the terminal is given back; the
-// folder is named as RunProgram found it at the start, even when it is gone or renamed since.
+// folder is named as RememberStartFolder found it, even when it is gone or renamed since.
 void WriteExitNotes();
+
+// Back to the state a program starts in: no report, no created files, no notes, not silent. The
+// module name and the start folder stay as they are.
+void ResetReport();
 
 }  // namespace platform

@@ -1,15 +1,20 @@
-// Byte files: positioned reads and synced one-byte writes on a data file, each failure ending
-// the program with the report naming the file's own path.
+// Byte files: positioned reads on a data file opened for a load, each failure ending the program
+// with the report naming the file's own path.
+#include "platform/files/byte_files.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "platform/file_seam.h"
-#include "platform/program.h"
-#include "platform/state.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/run/report.h"
 
 namespace platform {
 namespace {
+
+bool readOnlyData = false;  // -R: data files are opened for reading only, never created
 
 std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> buffer,
                    FileStep step) {
@@ -22,11 +27,11 @@ std::size_t ReadAt(ByteFile& file, std::int64_t offset, std::span<std::uint8_t> 
 }  // namespace
 
 void SetReadOnlyData(bool readOnly) {
-  platformState.run.readOnlyData = readOnly;
+  readOnlyData = readOnly;
 }
 
 bool ReadOnlyData() {
-  return platformState.run.readOnlyData;
+  return readOnlyData;
 }
 
 ByteFile OpenByteFile(std::string_view name) {

@@ -1,13 +1,19 @@
 // The signals that end the program and are no crash, and the critical section that holds them
 // back while a byte is written and synced.
-#include "platform/ending_signals.h"
+#include "platform/run/ending_signals.h"
 
-#include "platform/state.h"
+#include <initializer_list>
 
 namespace platform {
 namespace {
 
-CriticalSection& critical = platformState.critical;
+// Open from BeginCritical to EndCritical; nothing else resets it.
+struct CriticalSection {
+  bool active = false;
+  sigset_t maskBefore{};  // the signal mask to restore when it ends
+};
+
+CriticalSection critical;
 
 }  // namespace
 

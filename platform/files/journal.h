@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
-
 namespace platform {
 
 // Lines kept when a journal is cut back; it is cut only once it holds twice as many.
@@ -48,19 +46,5 @@ struct JournalRead {
   std::string error;  // empty when the journal could be read
 };
 JournalRead ReadJournal(std::string_view journalName);
-
-// The absolute path of a data file of the current folder: the folder and the name as resolved
-// (ResolveFileName).
-std::string DataFilePath(std::string_view name);
-
-// For undo after the run: the identity of the regular file name resolves to, and the byte at a
-// 0-based offset (0 past its end). found is false when it is missing or not a regular file.
-struct DataByte {
-  bool found = false;
-  FileIdentity identity;
-  std::uint8_t value = 0;
-  std::string error;  // why it could not be read, when it exists
-};
-DataByte ReadDataByte(std::string_view name, std::int64_t offset);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // The one checked, journaled write of a byte into a data file.
-#include "platform/data_write.h"
+#include "platform/files/data_write.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/ending_signals.h"
-#include "platform/file_seam.h"
-#include "platform/journal.h"
+#include "platform/files/byte_files.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
+#include "platform/files/journal.h"
+#include "platform/run/ending_signals.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,11 @@
 // Read-only opens that end nothing: the regular-file checks before and after the open.
-#include "platform/read_only_file.h"
+#include "platform/files/read_only_file.h"
 
 #include <cstring>
 #include <utility>
 
-#include "platform/file_seam.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {
@@ -28,22 +29,19 @@ ReadOnlyFile Refused(int error, const char* reason) {
 }  // namespace
 
 ReadOnlyFile OpenReadOnly(const std::string& path) {
-  struct stat info {};
-  if (RetryInterrupted([&] { return Calls().stat(path.c_str(), &info); }) != 0) {
-    return Refused(errno, nullptr);
-  }
-  if (!S_ISREG(info.st_mode)) return Refused(EACCES, KindOf(info.st_mode));
+  const FileLook before = LookAtPath(path);
+  if (before.error != 0) return Refused(before.error, nullptr);
+  if (!before.regular) return Refused(EACCES, KindOf(before.mode));
   FileHandle handle(OpenRetrying(path, O_RDONLY));
   if (!handle.IsOpen()) return Refused(errno, nullptr);
   // Something else may have been put in the path's place between the look and the open.
-  if (RetryInterrupted([&] { return Calls().fstat(handle.Get(), &info); }) != 0) {
-    return Refused(errno, nullptr);
-  }
-  if (!S_ISREG(info.st_mode)) return Refused(EACCES, KindOf(info.st_mode));
+  const FileLook look = LookAtOpen(handle.Get());
+  if (look.error != 0) return Refused(look.error, nullptr);
+  if (!look.regular) return Refused(EACCES, KindOf(look.mode));
   ReadOnlyFile file;
   file.handle = std::move(handle);
-  file.identity = IdentityOf(info);
-  file.size = static_cast<std::int64_t>(info.st_size);
+  file.identity = look.identity;
+  file.size = look.size;
   return file;
 }
 
@@ -53,6 +51,20 @@ long ReadOnlyAt(const ReadOnlyFile& file, std::int64_t offset, std::span<std::ui
     return -1;
   }
   return ReadRetrying(file.handle.Get(), offset, buffer);
+}
+
+PeekedByte PeekByteAt(std::string_view name, std::int64_t offset) {
+  PeekedByte peeked;
+  if (offset < 0) return peeked;
+  const ReadOnlyFile file = OpenReadOnly(ResolveFileName(name));
+  if (file.error != 0) return peeked;
+  std::uint8_t value = 0;
+  const long got = ReadOnlyAt(file, offset, {&value, 1});
+  if (got < 0) return peeked;
+  peeked.found = true;
+  peeked.identity = file.identity;
+  peeked.value = got == 1 ? value : 0;
+  return peeked;
 }
 
 }  // namespace platform

@@ -31,8 +31,13 @@ void Pause(double seconds);
 // The system's monotonic clock, which the speaker runs on unless SetSpeakerClock replaces it.
 SpeakerClock MonotonicClock();
 void SetSpeakerClock(SpeakerClock clock);
-// The tones played since the platform state was last reset (the most recent ones), for tests.
+// Seconds now on the speaker clock, the one clock of the platform (the file facts age on it too).
+double SpeakerClockNow();
+// The tones played since the last ResetSpeaker (the most recent ones), for tests.
 const std::vector<Tone>& TonesPlayed();
 int BellsRung();
+// Back to the state a program starts in: no tones queued or played, no bells rung. The clock
+// stays as it is.
+void ResetSpeaker();
 
 }  // namespace platform

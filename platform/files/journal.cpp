@@ -1,4 +1,4 @@
-#include "platform/journal.h"
+#include "platform/files/journal.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_seam.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {
@@ -353,28 +353,6 @@ JournalRead ReadJournal(std::string_view journalName) {
   }
   read.lines = ReadLines(file.Get(), static_cast<std::int64_t>(info.st_size), read.error);
   return read;
-}
-
-std::string DataFilePath(std::string_view name) {
-  std::string folder = ".";
-  if (char* path = ::getcwd(nullptr, 0)) {
-    folder = path;
-    std::free(path);
-  }
-  return (folder == "/" ? "" : folder) + "/" + ResolveFileName(name);
-}
-
-DataByte ReadDataByte(std::string_view name, std::int64_t offset) {
-  DataByte byte;
-  const PeekedByte peeked = PeekIdentifiedByteAt(name, offset);
-  if (peeked.error != 0) {
-    if (peeked.error != ENOENT) byte.error = std::strerror(peeked.error);
-    return byte;
-  }
-  byte.found = true;
-  byte.identity = peeked.identity;
-  byte.value = peeked.value;
-  return byte;
 }
 
 }  // namespace platform

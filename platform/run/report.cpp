@@ -1,24 +1,41 @@
 // The error report (the message, the module and the step's address, the key prompt) and the
 // exit notes written to standard error once the terminal is given back.
-#include "platform/report.h"
+#include "platform/run/report.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
-#include "platform/console.h"
-#include "platform/escape.h"
-#include "platform/keyboard.h"
-#include "platform/lines_below.h"
-#include "platform/present.h"
-#include "platform/program.h"
-#include "platform/speaker.h"
-#include "platform/state.h"
+#include "platform/devices/console.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/lines_below.h"
+#include "platform/devices/present.h"
+#include "platform/devices/speaker.h"
+#include "platform/run/ending_signals.h"
+#include "platform/run/escape.h"
+#include "platform/run/program_exit.h"
 
 namespace platform {
 namespace {
 
-std::string& moduleName = platformState.moduleName;
-ReportState& report = platformState.run.report;
+// What a run leaves for the report and the exit notes; ResetReport empties it.
+struct ReportState {
+  std::string line;     // the report's message line as written, or empty
+  std::string message;  // the message alone, for the exit notes
+  FailureCause cause;
+  std::vector<std::string> createdFiles;  // data files created empty, in order
+  bool reporting = false;                 // Fail is showing the report
+  std::vector<std::string> notes;         // more lines for standard error at the end
+  bool silent = false;  // no screen and no prompt: only the exit notes tell (RunWithoutScreen)
+};
+
+// Chosen once by the program; ResetReport keeps them.
+std::string moduleName = "        ";
+std::string startFolder;  // the current folder as named when the program started, or empty
+ReportState report;
 
 std::string HexWord(std::uint16_t value) {
   char text[5];
@@ -53,6 +70,21 @@ void SetModuleName(std::string_view name) {
 
 const std::string& LastReportLine() {
   return report.line;
+}
+
+bool Reporting() {
+  return report.reporting;
+}
+
+void SetReportSilent(bool silent) {
+  report.silent = silent;
+}
+
+void RememberStartFolder() {
+  if (char* path = getcwd(nullptr, 0)) {
+    startFolder = path;
+    std::free(path);
+  }
 }
 
 void Fail(std::string_view message, std::uint16_t segment, std::uint16_t offset,
@@ -140,14 +172,17 @@ std::string ExitNotes(std::string_view program, std::string_view folder) {
 
 void WriteExitNotes() {
   // The folder as it was named at the start: by the end it may be gone or renamed.
-  const std::string& started = platformState.startFolder;
-  const std::string folder = started.empty() ? "the current folder" : started;
+  const std::string folder = startFolder.empty() ? "the current folder" : startFolder;
   const std::string notes = ExitNotes(program_invocation_short_name, folder);
   if (!notes.empty()) {
     std::fflush(stdout);
     std::fputs(notes.c_str(), stderr);
     std::fflush(stderr);
   }
+}
+
+void ResetReport() {
+  report = ReportState{};
 }
 
 }  // namespace platform

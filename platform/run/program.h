@@ -1,17 +1,9 @@
-// Running a program and ending it; the error report and the ending signals it includes.
+// Running a program and ending it.
 #pragma once
 
 #include <functional>
 
-#include "platform/ending_signals.h"
-#include "platform/report.h"
-
 namespace platform {
-
-// Thrown to unwind to RunProgram; nothing else catches it.
-struct ProgramExit {
-  int status;
-};
 
 // Ends the program with exit status 0; the screen keeps what it shows.
 [[noreturn]] void EndProgram();

@@ -1,11 +1,10 @@
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
 
 #include <time.h>
 
 #include <algorithm>
 
-#include "platform/present.h"
-#include "platform/state.h"
+#include "platform/devices/present.h"
 
 namespace platform {
 namespace {
@@ -28,8 +27,16 @@ void MonotonicSleepUntil(double seconds) {
 constexpr double kNearlyEnded = 0.001;
 constexpr std::size_t kToneLogLimit = 1024;
 
-SpeakerClock& clock = platformState.clock;
-SpeakerLog& speaker = platformState.run.speaker;
+// The tones of a run; ResetSpeaker empties it.
+struct SpeakerLog {
+  double queueEnd = 0;       // when the last queued tone ends, on the speaker clock
+  std::vector<Tone> played;  // the most recent tones
+  int bells = 0;
+};
+
+// Chosen once by the program, the host or a test harness; ResetSpeaker keeps it.
+SpeakerClock clock = {MonotonicNow, MonotonicSleepUntil};
+SpeakerLog speaker;
 
 }  // namespace
 
@@ -59,6 +66,10 @@ void Bell() {
   RingBell();
 }
 
+double SpeakerClockNow() {
+  return clock.now();
+}
+
 SpeakerClock MonotonicClock() {
   return {MonotonicNow, MonotonicSleepUntil};
 }
@@ -74,6 +85,10 @@ const std::vector<Tone>& TonesPlayed() {
 
 int BellsRung() {
   return speaker.bells;
+}
+
+void ResetSpeaker() {
+  speaker = SpeakerLog{};
 }
 
 }  // namespace platform

@@ -1,4 +1,6 @@
-// Inside the file layer (platform/*.cpp only): the replaceable system calls with the retry on a
+// The file layer's seam: the system calls behind every file access, replaceable so that tests
+// can make them fail; the descriptor that closes itself and the identity of a file; the error
+// report's texts for system errors. The rest is for the file layer's own sources: the retry on a
 // signal, the steps the error report names, and the looks at a path or an open descriptor that
 // end nothing. The fatal forms (FailWith, RegularBeforeOpen, RegularFileIdentity) are thin
 // wrappers over those looks: they end the program with the report naming the file's own path.
@@ -13,9 +15,65 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
-
 namespace platform {
+
+// The system calls behind the file access, replaceable so that tests can make them fail. A
+// program or a test sets them once; no reset changes them.
+struct FileCalls {
+  int (*open)(const char* path, int flags, int mode);
+  long (*pread)(int fd, void* buffer, unsigned long count, long offset);
+  long (*pwrite)(int fd, const void* buffer, unsigned long count, long offset);
+  long (*read)(int fd, void* buffer, unsigned long count);
+  int (*fstat)(int fd, struct stat* info);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*stat)(const char* path, struct stat* info);
+  // 0 when this user may write the file; otherwise -1 with errno set.
+  int (*writable)(const char* path);
+  int (*lstat)(const char* path, struct stat* info);
+  // Appends to the change journal (the data file is written with pwrite only).
+  long (*write)(int fd, const void* buffer, unsigned long count);
+};
+void SetFileCalls(const FileCalls& calls);
+FileCalls SystemFileCalls();
+
+// Owns one open descriptor: moves but never copies, and closes it when it goes out of scope. That
+// close reports nothing; CloseByteFile and CloseTextFile close with the error report.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  int Get() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Hands the descriptor over; the handle is closed afterwards.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Which file an open descriptor reaches, whatever name or link led to it. A file system may give
+// a removed file's inode number to the next new file; the birth time tells the two apart where
+// the file system keeps one (0 where it does not: device and inode are all there is then).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t birth = 0;  // nanoseconds since the epoch, or 0 when unknown
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The message of the error report for a system error number.
+std::string_view FileErrorMessage(int error);
 
 // Address segment of the file layer in the error report; the offsets name the step.
 constexpr std::uint16_t kFileSegment = 0x0F10;
@@ -65,6 +123,7 @@ FileIdentity IdentityOf(const struct stat& info);
 struct FileLook {
   int error = 0;
   bool regular = false;
+  mode_t mode = 0;  // the file's type and permission bits (st_mode)
   FileIdentity identity;
   std::int64_t size = 0;
 };
@@ -75,14 +134,6 @@ int OpenRetrying(const std::string& path, int flags, int mode = 0);
 // Fills buffer from a 0-based offset as far as the file goes; how many bytes it held there, or
 // -1 with errno set.
 long ReadRetrying(int fd, std::int64_t offset, std::span<std::uint8_t> buffer);
-// PeekByteAt with the identity of the file read: error is the errno of the failure (ENOENT when
-// nothing is there, EISDIR when it is no regular file, EINVAL for a negative offset), else 0.
-struct PeekedByte {
-  int error = 0;
-  FileIdentity identity;
-  std::uint8_t value = 0;
-};
-PeekedByte PeekIdentifiedByteAt(std::string_view name, std::int64_t offset);
 
 // Ends with the report for error on the file at path; reason says why in words where the
 // system's text for error would not (a FIFO refused as an access error, say).

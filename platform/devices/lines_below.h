@@ -10,6 +10,7 @@ namespace platform {
 
 // Code page 437 bytes of at most kColumns each; longer lines are cut. Every byte is a glyph:
 // none of them acts as a control code, and code 0 shows as a blank, as it does on the console.
+// Two empty lines are the state a program starts in.
 void SetLinesBelowScreen(std::string_view first, std::string_view second);
 // Line 0 (the first row below the screen) or 1 (the second); empty for any other number and
 // before the first SetLinesBelowScreen.

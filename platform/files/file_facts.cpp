@@ -1,11 +1,14 @@
 // What the inspector shows of a data file: looks that end nothing and create nothing, a failure
 // being one more fact to show.
+#include "platform/files/file_facts.h"
+
 #include <unistd.h>
 
 #include <utility>
 
-#include "platform/file_seam.h"
-#include "platform/state.h"
+#include "platform/devices/speaker.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_seam.h"
 
 namespace platform {
 namespace {
@@ -13,11 +16,15 @@ namespace {
 // How long kept facts are shown before the file is looked at again, in seconds.
 constexpr double kFactsKeptFor = 1.0;
 
-PeekedByte Failed(int error) {
-  PeekedByte peeked;
-  peeked.error = error;
-  return peeked;
-}
+// The file facts the inspector shows, kept between looks; ForgetFileFacts makes them stale.
+struct KeptFacts {
+  std::string name;     // the name looked up
+  FileFacts facts;      // what the look found
+  double lookedAt = 0;  // when, on the speaker clock
+  bool valid = false;   // false: the next ask looks again
+};
+
+KeptFacts kept;
 
 // The facts of the entry at path, which ResolveFileName gave.
 FileFacts FactsAt(std::string path) {
@@ -45,8 +52,7 @@ FileFacts FileFactsOf(std::string_view name) {
 }
 
 const FileFacts& KeptFileFactsOf(std::string_view name) {
-  KeptFacts& kept = platformState.run.keptFacts;
-  const double now = platformState.clock.now();
+  const double now = SpeakerClockNow();
   if (!kept.valid || kept.name != name) {
     kept.facts = FileFactsOf(name);
     kept.name = std::string(name);
@@ -63,31 +69,7 @@ const FileFacts& KeptFileFactsOf(std::string_view name) {
 }
 
 void ForgetFileFacts() {
-  platformState.run.keptFacts.valid = false;
-}
-
-PeekedByte PeekIdentifiedByteAt(std::string_view name, std::int64_t offset) {
-  if (offset < 0) return Failed(EINVAL);
-  const std::string path = ResolveFileName(name);
-  const FileLook before = LookAtPath(path);
-  if (!before.regular) return Failed(before.error != 0 ? before.error : EISDIR);
-  FileHandle handle(OpenRetrying(path, O_RDONLY));
-  if (!handle.IsOpen()) return Failed(errno);
-  const FileLook look = LookAtOpen(handle.Get());
-  if (!look.regular) return Failed(look.error != 0 ? look.error : EISDIR);
-  std::uint8_t value = 0;
-  const long got = ReadRetrying(handle.Get(), offset, {&value, 1});
-  if (got < 0) return Failed(errno);
-  PeekedByte peeked;
-  peeked.identity = look.identity;
-  peeked.value = got == 1 ? value : 0;
-  return peeked;
-}
-
-std::optional<std::uint8_t> PeekByteAt(std::string_view name, std::int64_t offset) {
-  const PeekedByte peeked = PeekIdentifiedByteAt(name, offset);
-  if (peeked.error != 0) return std::nullopt;
-  return peeked.value;
+  kept.valid = false;
 }
 
 }  // namespace platform
