@@ -2,6 +2,7 @@
 // quoted or up to a comma or a line end.
 #include "platform/files/text_items.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/files/file_names.h"
@@ -13,6 +14,9 @@ namespace {
 
 // Text is read in blocks of this size; it is all the memory a text file takes.
 constexpr std::size_t kTextBufferSize = 65536;
+// A smaller file takes a buffer of its size and a byte (so that one read finds its end), and at
+// least a page: the buffer is filled with zeros when it is made, and that memory stays resident.
+constexpr std::size_t kTextBufferLeast = 4096;
 constexpr int kEndOfText = -1;
 
 // Refuses a text file of more than kTextFileLimit bytes, naming its size and the limit.
@@ -85,7 +89,8 @@ TextFile OpenTextFile(std::string_view name) {
   if (look.size > kTextFileLimit) {
     RefuseTooLarge(file, "it holds " + std::to_string(look.size) + " bytes");
   }
-  file.buffer.resize(kTextBufferSize);
+  file.buffer.resize(
+      std::clamp(static_cast<std::size_t>(look.size) + 1, kTextBufferLeast, kTextBufferSize));
   return file;
 }
 
