@@ -426,8 +426,10 @@ TEST(FrameWriter, RunsOfAnAsciiGlyphGoAsRepeats) {
   Capabilities lineSet = XtermLike(ColorMode::kEight, false);
   lineSet.repeatsLast = true;
   Draw(EditorScreen{}, shown);
-  const std::string& drawn = platform::terminal::WriteFrame(*WriterFor(lineSet), nullptr, shown,
-                                                            kCursorRow, kCursorColumn);
+  // The writer owns the bytes it returns: it must outlive them.
+  const auto lineSetWriter = WriterFor(lineSet);
+  const std::string& drawn =
+      platform::terminal::WriteFrame(*lineSetWriter, nullptr, shown, kCursorRow, kCursorColumn);
   EXPECT_NE(drawn.find("\x1b(0" + std::string(kColumns, 'q')), std::string::npos) << Escaped(drawn);
 }
 
