@@ -57,11 +57,7 @@ ShownRecord ReadShownRecord(const EditorProfile& profile, const LoopState& state
   shown.Base = profile.RecordBaseOf(profile.Context, state.EntryIndex);
   shown.Length = std::min(static_cast<std::size_t>(profile.RecordLength), kLongestRecord);
   for (std::size_t k = 0; k < shown.Length; ++k) {
-    const int row = GridRow(static_cast<int>(k));
-    const int column = GridColumn(static_cast<int>(k));
-    const char digits[2] = {static_cast<char>(platform::ReadCell(row, column + 1)),
-                            static_cast<char>(platform::ReadCell(row, column + 2))};
-    shown.Bytes[k] = static_cast<std::uint8_t>(HexValue(std::string_view(digits, 2)));
+    shown.Bytes[k] = static_cast<std::uint8_t>(HexValue(ShownCellText(static_cast<int>(k))));
   }
   shown.Present = std::min(state.RecordPresent, shown.Length);
   return shown;

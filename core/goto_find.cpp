@@ -91,10 +91,7 @@ void ShowMessage(std::initializer_list<std::pair<int, std::string_view>> pieces)
 
 // Whether the cell of offset k shows text.
 bool CellShows(int k, std::string_view text) {
-  const int r = GridRow(k);
-  const int c = GridColumn(k);
-  return platform::ReadCell(r, c + 1) == static_cast<unsigned char>(text[0]) &&
-         platform::ReadCell(r, c + 2) == static_cast<unsigned char>(text[1]);
+  return ShownCellText(k) == text;
 }
 
 // The first offset from..to (both included) whose cell on screen shows text.

@@ -57,11 +57,8 @@ void MoveCursor(LoopState& state, int offset, std::string_view description, bool
     platform::SetColors(GridColor, BackgroundColor);
     platform::WriteText(" " + state.CellText + " ");
   }
-  const int r = GridRow(offset);
-  const int c = GridColumn(offset);
-  state.CellText = {static_cast<char>(platform::ReadCell(r, c + 1)),
-                    static_cast<char>(platform::ReadCell(r, c + 2))};
-  platform::SetCursor(r, c);
+  state.CellText = ShownCellText(offset);
+  platform::SetCursor(GridRow(offset), GridColumn(offset));
   platform::SetColors(BackgroundColor, GridColor);
   platform::WriteText(" " + state.CellText + " ");
   state.HighlightedOffset = offset;
@@ -71,6 +68,13 @@ void MoveCursor(LoopState& state, int offset, std::string_view description, bool
     platform::SetColors(LabelColor);
     PutText(kPromptRow, 1, HelpLine);
   }
+}
+
+std::string ShownCellText(int k) {
+  const int r = GridRow(k);
+  const int c = GridColumn(k);
+  return {static_cast<char>(platform::ReadCell(r, c + 1)),
+          static_cast<char>(platform::ReadCell(r, c + 2))};
 }
 
 }  // namespace core

@@ -35,4 +35,8 @@ void RenderGrid(int recordLength, ByteAt byteAt) {
 // prompt holds row 23, the help line is written there too.
 void MoveCursor(LoopState& state, int offset, std::string_view description, bool promptActive);
 
+// The two characters the cell of offset k shows, read back from the console: the grid on screen
+// is the record's only copy.
+std::string ShownCellText(int k);
+
 }  // namespace core

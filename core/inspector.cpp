@@ -157,11 +157,7 @@ std::optional<std::uint8_t> NextByte(const EditorProfile& profile, const LoopSta
     if (!peeked.found) return std::nullopt;
     return peeked.value;
   }
-  const int r = GridRow(next);
-  const int c = GridColumn(next);
-  const char text[] = {static_cast<char>(platform::ReadCell(r, c + 1)),
-                       static_cast<char>(platform::ReadCell(r, c + 2))};
-  return CellValue(std::string_view(text, 2));
+  return CellValue(ShownCellText(next));
 }
 
 // Where the byte behind the cursor lies when it is not in the record and the file.
