@@ -148,15 +148,17 @@ void ApplyEntry(const EditorProfile& profile, LoopState& state, const std::strin
 
   ShowChanged(k, state.CellText, digits, journalFailure);
   state.CellText = digits;
-  if (k < profile.NameEchoLimit) {
-    platform::SetCursor(kNameRow, k + kNameColumn);
-    platform::SetColors(HighlightColor);
-    // A byte is shown as its glyph: a control code must not move the cursor or clear the screen.
-    platform::WriteGlyphs(std::string(1, static_cast<char>(b)));
-  }
+  EchoNameByte(profile, k, b);
 }
 
 }  // namespace
+
+void EchoNameByte(const EditorProfile& profile, int k, std::uint8_t value) {
+  if (k >= profile.NameEchoLimit) return;
+  platform::SetCursor(kNameRow, k + kNameColumn);
+  platform::SetColors(HighlightColor);
+  platform::WriteGlyphs(std::string(1, static_cast<char>(value)));
+}
 
 void ValuePrompt(const EditorProfile& profile, LoopState& state) {
   platform::SetCursor(kPromptRow, 1);

@@ -2,6 +2,8 @@
 // file the moment they are confirmed.
 #pragma once
 
+#include <cstdint>
+
 #include "core/loop_state.h"
 #include "core/profile.h"
 
@@ -13,5 +15,9 @@ namespace core {
 // is in the file the change message goes to row 22 and CellText takes the new text. A refused
 // write ends the program with the error report and shows no change message.
 void ValuePrompt(const EditorProfile& profile, LoopState& state);
+
+// Row 1 shows a byte written below the profile's NameEchoLimit in column k + 2, as its glyph: a
+// control code must not move the cursor or clear the screen.
+void EchoNameByte(const EditorProfile& profile, int k, std::uint8_t value);
 
 }  // namespace core

@@ -11,6 +11,7 @@
 #include "core/journal.h"
 #include "core/layout.h"
 #include "core/message_row.h"
+#include "core/prompt.h"
 #include "platform/devices/console.h"
 #include "platform/files/byte_files.h"
 #include "platform/files/data_write.h"
@@ -36,11 +37,7 @@ void ShowRestored(const EditorProfile& profile, const OffsetDescriptions& descri
                   LoopState& state, int k, std::uint8_t value) {
   state.CellText = HexByte(value);
   MoveCursor(state, k, descriptions[static_cast<std::size_t>(k)], false);
-  if (k < profile.NameEchoLimit) {
-    platform::SetCursor(kNameRow, k + kNameColumn);
-    platform::SetColors(HighlightColor);
-    platform::WriteGlyphs(std::string(1, static_cast<char>(value)));
-  }
+  EchoNameByte(profile, k, value);
 }
 
 }  // namespace
