@@ -55,6 +55,36 @@ void PutGlyph(std::uint8_t code) {
   ++console.column;  // past column 80 the line end stays pending
 }
 
+// Writes as glyphs the bytes that fit into the cursor's row from the cursor on (after a pending
+// line end), as PutGlyph does one by one, and returns how many it wrote. The row is stamped once
+// where any of its cells shows otherwise: a text is mostly written over itself.
+std::size_t PutGlyphsInRow(std::string_view bytes) {
+  if (console.column > kColumns) LineEnd();
+  const int r = console.row - 1;
+  const int first = console.column - 1;
+  const int count = std::min(static_cast<int>(bytes.size()), kColumns - first);
+  Cell* cells = console.cells[r] + first;
+  bool* drawn = console.drawn[r] + first;
+  bool changed = false;
+  for (int i = 0; i < count; ++i) {
+    const Cell written{static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]), console.fg,
+                       console.bg};
+    if (!drawn[i] || cells[i] != written) {
+      cells[i] = written;
+      drawn[i] = true;
+      changed = true;
+    }
+  }
+  if (changed) Stamp(r);
+  console.column += count;  // past column 80 the line end stays pending
+  return static_cast<std::size_t>(count);
+}
+
+// The codes that WriteText acts on instead of showing their glyphs.
+constexpr bool Acts(std::uint8_t code) {
+  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
+
 void Clear() {
   for (int r = 0; r < kScrollRows; ++r) {
     std::fill_n(console.cells[r], kColumns, Blank());
@@ -116,7 +146,16 @@ void SetCursor(int row, int column) {
 
 void WriteText(std::string_view text) {
   StartText(text.size());
-  for (char c : text) PutCode(static_cast<std::uint8_t>(c));
+  while (!text.empty()) {
+    std::size_t run = 0;
+    while (run < text.size() && !Acts(static_cast<std::uint8_t>(text[run]))) ++run;
+    if (run == 0) {
+      PutCode(static_cast<std::uint8_t>(text.front()));
+      text.remove_prefix(1);
+      continue;
+    }
+    text.remove_prefix(PutGlyphsInRow(text.substr(0, run)));
+  }
 }
 
 void WriteLine(std::string_view text) {
@@ -126,7 +165,7 @@ void WriteLine(std::string_view text) {
 
 void WriteGlyphs(std::string_view bytes) {
   StartText(bytes.size());
-  for (char c : bytes) PutGlyph(static_cast<std::uint8_t>(c));
+  while (!bytes.empty()) bytes.remove_prefix(PutGlyphsInRow(bytes));
 }
 
 void ClearText() {

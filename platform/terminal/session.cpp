@@ -66,8 +66,13 @@ void TakeFrame(Session& session) {
   for (int r = 0; r < kRows; ++r) {
     const std::uint64_t stamp = console.rowStamp[r];
     if (stamp != 0 && frame.rowStamp[r] == stamp) continue;
-    for (int c = 0; c < kColumns; ++c) {
-      frame.cells[r][c] = console.drawn[r][c] ? console.cells[r][c] : kTerminalsOwnCell;
+    const bool* drawn = console.drawn[r];
+    if (std::find(drawn, drawn + kColumns, false) == drawn + kColumns) {
+      std::copy_n(console.cells[r], kColumns, frame.cells[r]);  // the row is the program's whole
+    } else {
+      for (int c = 0; c < kColumns; ++c) {
+        frame.cells[r][c] = drawn[c] ? console.cells[r][c] : kTerminalsOwnCell;
+      }
     }
     frame.rowStamp[r] = stamp;
   }

@@ -44,6 +44,37 @@ TEST_F(ConsoleTest, TextThatDoesNotFitStartsOnNextRow) {
   EXPECT_EQ(ScreenText(7, 1, 3), "qq ");
 }
 
+// The presenter takes only rows whose stamp changed: a row written over with what it shows keeps
+// its stamp, and every row a text changes, the one it runs on into included, gets a new one.
+TEST_F(ConsoleTest, RowStampChangesOnlyWhereACellShowsOtherwise) {
+  const auto stamp = [](int row) { return platform::Console().rowStamp[row - 1]; };
+  const auto write = [] {
+    SetCursor(8, 1);
+    WriteText(std::string(85, 'a'));
+    platform::WriteGlyphs(
+        "\x01"
+        "bb");
+  };
+  write();
+  const std::uint64_t row8 = stamp(8);
+  const std::uint64_t row9 = stamp(9);
+  EXPECT_NE(row8, row9);
+  EXPECT_EQ(ScreenText(9, 1, 8),
+            "aaaaa\x01"
+            "bb");
+  write();
+  EXPECT_EQ(stamp(8), row8);
+  EXPECT_EQ(stamp(9), row9);
+  SetCursor(8, 79);
+  platform::WriteGlyphs("ab");  // an unchanged cell, then one that changes
+  EXPECT_NE(stamp(8), row8);
+  EXPECT_EQ(stamp(9), row9);
+  platform::SetColors(3);
+  SetCursor(9, 5);
+  WriteText("a");  // the same glyph in another color
+  EXPECT_NE(stamp(9), row9);
+}
+
 TEST_F(ConsoleTest, EightyColumnsOnRow24LeaveALineEndPendingWithoutScrolling) {
   SetCursor(1, 1);
   WriteText("top");
