@@ -41,23 +41,9 @@ void LineEnd() {
   }
 }
 
-void PutGlyph(std::uint8_t code) {
-  if (console.column > kColumns) LineEnd();
-  const int r = console.row - 1;
-  Cell& cell = console.cells[r][console.column - 1];
-  bool& drawn = console.drawn[r][console.column - 1];
-  const Cell written{code, console.fg, console.bg};
-  if (!drawn || cell != written) {
-    cell = written;
-    drawn = true;
-    Stamp(r);
-  }
-  ++console.column;  // past column 80 the line end stays pending
-}
-
 // Writes as glyphs the bytes that fit into the cursor's row from the cursor on (after a pending
-// line end), as PutGlyph does one by one, and returns how many it wrote. The row is stamped once
-// where any of its cells shows otherwise: a text is mostly written over itself.
+// line end), and returns how many it wrote. The row is stamped once where any of its cells shows
+// otherwise: a text is mostly written over itself.
 std::size_t PutGlyphsInRow(std::string_view bytes) {
   if (console.column > kColumns) LineEnd();
   const int r = console.row - 1;
@@ -78,6 +64,11 @@ std::size_t PutGlyphsInRow(std::string_view bytes) {
   if (changed) Stamp(r);
   console.column += count;  // past column 80 the line end stays pending
   return static_cast<std::size_t>(count);
+}
+
+void PutGlyph(std::uint8_t code) {
+  const char glyph = static_cast<char>(code);
+  PutGlyphsInRow(std::string_view(&glyph, 1));
 }
 
 // The codes that WriteText acts on instead of showing their glyphs.
