@@ -82,8 +82,8 @@ def main():
     subprocess.run([args.make_demo, folder], check=True, stdout=subprocess.DEVNULL)
     print("%-12s %8s %14s %16s %20s %16s" % ("program", "sessions", "exit (ms)", "key->exit_group",
                                             "exit_group->SIGCHLD", "(process_exit)"))
-    for spec in args.programs:
-        name, command = spec.split("=", 1)
+    for program in args.programs:
+        name, command = program.split("=", 1)
         setup = setup_for(name, command)
         with tempfile.TemporaryDirectory() as work:
             data = os.path.join(work, "perf.data")
